@@ -1,0 +1,24 @@
+# The front door. Each target installs what this machine lacks first.
+.PHONY: deps build test demo clean
+BUILD := build
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD)/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/win64 -j2
+	cmake -S . -B $(BUILD)/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)/win32 -j2
+
+# A fresh sandboxed prefix for every test run (made once, shared by all tests).
+test: build
+	rm -rf $(BUILD)/wineprefix $(BUILD)/wineprefix.lock
+	scripts/wine-prefix.sh $(BUILD)/wineprefix
+	cd $(BUILD)/win64 && ctest --output-on-failure -j2; status=$$?; \
+	  ../../scripts/wine-stop.sh ../wineprefix; exit $$status
+
+demo: build
+
+clean:
+	rm -rf $(BUILD)

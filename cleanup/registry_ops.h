@@ -1,0 +1,17 @@
+// Registry operations of the uninstall run. Each creates its own accessor and
+// releases it before it returns; failures are silent.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// The value's text, or "" when the key cannot be opened with full access or the
+// value is absent or empty. Throws RegistryReadError ("Failed to get data for
+// 'NAME'", "Invalid data type for 'NAME'") for a value that is not a string.
+std::string ReadRegString(HKEY root, const std::string& keyPath, const std::string& valueName);
+
+// Removes keyPath with its whole subtree, deepest keys first.
+void DeleteRegKey(HKEY root, const std::string& keyPath);
+
+// Removes one value of keyPath.
+void DeleteRegValue(HKEY root, const std::string& keyPath, const std::string& valueName);

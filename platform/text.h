@@ -1,0 +1,28 @@
+// Portable text helpers: no windows.h here, so they build and fuzz natively.
+#pragma once
+#include <string>
+#include <vector>
+
+// Codes 0..32 are blanks; 0xA0 and every other byte of 0x80 and above are not.
+bool IsBlank(unsigned char c);
+
+// The string without its leading and trailing blanks.
+std::string TrimBlanks(const std::string& s);
+
+// Splits a command line into its arguments, the program's own path first:
+// runs of bytes 1..32 separate arguments, double quotes group bytes (blanks
+// included) and are dropped, and an empty pair of double quotes where an
+// argument would begin is skipped. An argument that comes out empty ends the
+// list, as does the end of the line.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// The first argument after the program's path, or "" when there is none.
+std::string FirstArgument(const std::string& commandLine);
+
+// The application title of a program file: its file name up to the first dot,
+// the first character unchanged and the rest in lower case.
+std::string TitleFromModulePath(const std::string& modulePath);
+
+// ASCII-only case folding, so that a byte of 0x80 and above is never changed.
+char AsciiLower(char c);
+bool EqualsIgnoreCase(const std::string& a, const std::string& b);

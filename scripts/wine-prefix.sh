@@ -1,0 +1,65 @@
+#!/bin/sh
+# Makes (once) and checks a sandboxed Wine prefix:
+#   - no drive but c: (Wine maps z: to this machine's / by default, and a faulty
+#     removal would reach it as root);
+#   - HOME inside the prefix, and the profile's Desktop, Documents ... links
+#     replaced by plain folders, so no removal can reach this machine's files;
+#   - the null graphics driver, so message boxes exist without a display
+#     (pass --x11 to keep Wine's X11 driver, for pictures under Xvfb).
+# Usage: wine-prefix.sh PREFIX [--x11]
+set -eu
+prefix=$(realpath -m "$1")
+mode=${2:-null}
+WINE=/usr/lib/wine/wine64
+export WINEPREFIX="$prefix" HOME="$prefix/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$(dirname "$prefix")"
+lock="$prefix.lock"
+
+make_prefix() {
+  rm -rf "$prefix"
+  mkdir -p "$prefix/home"
+  "$WINE" wineboot -i >/dev/null 2>&1
+  if [ "$mode" = "--x11" ]; then
+    # With no window manager, Wine draws the caption itself.
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  else
+    "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  fi
+  wineserver_wait
+  for d in "$prefix"/dosdevices/*; do
+    [ "$(basename "$d")" = "c:" ] || rm -f "$d"
+  done
+  for l in "$prefix"/drive_c/users/*/*; do
+    if [ -L "$l" ]; then rm -f "$l"; mkdir -p "$l"; fi
+  done
+  touch "$prefix/.sandboxed"
+}
+
+wineserver_wait() {
+  for s in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
+    if [ -x "$s" ]; then "$s" -w; return; fi
+  done
+}
+
+(
+  flock 9
+  [ -f "$prefix/.sandboxed" ] || make_prefix
+) 9>"$lock"
+
+# Checked on every use, not only on creation. (Wine adds serial ports such as
+# com1 again on start; they are devices, not drives.)
+for d in "$prefix"/dosdevices/*; do
+  case "$(basename "$d")" in
+    c:|com[0-9]*|lpt[0-9]*) continue ;;
+  esac
+  if true; then
+    echo "wine-prefix: refusing $prefix: it maps $(basename "$d")" >&2
+    exit 1
+  fi
+done
+for l in "$prefix"/drive_c/users/*/*; do
+  if [ -L "$l" ]; then
+    echo "wine-prefix: refusing $prefix: $l is a link out of the prefix" >&2
+    exit 1
+  fi
+done

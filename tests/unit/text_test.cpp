@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "platform/text.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct SplitCase {
+    const char* label;
+    std::string line;
+    Args expected;
+};
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.label; }
+
+
+class Split : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(Split, SplitsAsTheRunTimeLibraryDoes) {
+    EXPECT_EQ(SplitCommandLine(GetParam().line), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Split,
+    ::testing::Values(
+        SplitCase{"programOnly", "Uninst.exe", {"Uninst.exe"}},
+        SplitCase{"quotedProgram", "\"C:\\Tolvane 8\\Uninst.exe\" /y", {"C:\\Tolvane 8\\Uninst.exe", "/y"}},
+        SplitCase{"runsOfControlBytes", "p\t\x01\x1f /y \n x", {"p", "/y", "x"}},
+        SplitCase{"quotesGroupAndAreDropped", "p a\"b c\"d", {"p", "ab cd"}},
+        SplitCase{"emptyPairSkipped", "p \"\" /y", {"p", "/y"}},
+        SplitCase{"twoEmptyPairsSkipped", "p \"\"\"\"/y", {"p", "/y"}},
+        SplitCase{"emptyPairInsideKept", "p a\"\"b", {"p", "ab"}},
+        SplitCase{"unclosedQuoteRunsToEnd", "p \"/y x", {"p", "/y x"}},
+        SplitCase{"loneQuoteEnds", "p \"", {"p"}},
+        SplitCase{"highBytesAreOrdinary", "p \xa0/y\xff", {"p", "\xa0/y\xff"}},
+        SplitCase{"blankOnlyQuoted", "p \" \" /y", {"p", " ", "/y"}},
+        SplitCase{"empty", "", {}},
+        SplitCase{"nulEndsTheLine", std::string("p /y\0 x", 7), {"p", "/y"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(FirstArgument, IsTheArgumentAfterTheProgram) {
+    EXPECT_EQ(FirstArgument("Uninst.exe /y"), "/y");
+    EXPECT_EQ(FirstArgument("Uninst.exe"), "");
+    EXPECT_EQ(FirstArgument("Uninst.exe /Y /y"), "/Y");
+    EXPECT_EQ(FirstArgument("\"C:\\a b\\Uninst.exe\" -y"), "-y");
+}
+
+TEST(Blanks, OnlyCodesUpToSpaceAreBlank) {
+    for (int c = 0; c < 256; ++c) EXPECT_EQ(IsBlank(static_cast<unsigned char>(c)), c <= 32) << c;
+    EXPECT_EQ(TrimBlanks(std::string("\0\t C:\\x \x1f", 9)), "C:\\x");
+    EXPECT_EQ(TrimBlanks("\xa0x\xa0"), "\xa0x\xa0");
+    EXPECT_EQ(TrimBlanks(" \t\r\n"), "");
+    EXPECT_EQ(TrimBlanks(""), "");
+}
+
+TEST(Title, FileNameUpToFirstDotWithTheRestLowered) {
+    EXPECT_EQ(TitleFromModulePath("C:\\Program Files\\Tolvane 8\\Uninst.exe"), "Uninst");
+    EXPECT_EQ(TitleFromModulePath("C:\\x\\SETUPX.EXE"), "Setupx");
+    EXPECT_EQ(TitleFromModulePath("C:\\x.y\\uNINST.v2.exe"), "uninst");
+    EXPECT_EQ(TitleFromModulePath("NoDot"), "Nodot");
+    EXPECT_EQ(TitleFromModulePath("C:\\x\\\xc4\xd6X.exe"), "\xc4\xd6x");
+    EXPECT_EQ(TitleFromModulePath(""), "");
+}
+
+}  // namespace

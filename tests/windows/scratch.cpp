@@ -1,0 +1,129 @@
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+const char kScratchRoot[] = "Software\\UninstTests";
+
+void Check(bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error("scratch setup failed: " + what);
+}
+}  // namespace
+
+std::string ScratchName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/' || c == '\\') c = '_';
+    return name;
+}
+
+ScratchKey::ScratchKey() : path_(std::string(kScratchRoot) + "\\" + ScratchName()) {
+    RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+    CreateKey("");
+}
+
+ScratchKey::~ScratchKey() {
+    RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, kScratchRoot);  // fails, as it should, while others use it
+}
+
+void ScratchKey::CreateKey(const std::string& rel) const {
+    HKEY key = nullptr;
+    const std::string path = rel.empty() ? path_ : Sub(rel);
+    Check(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                          &key, nullptr) == ERROR_SUCCESS,
+          "create " + path);
+    RegCloseKey(key);
+}
+
+bool ScratchKey::KeyExists(const std::string& rel) const {
+    HKEY key = nullptr;
+    const std::string path = rel.empty() ? path_ : Sub(rel);
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void ScratchKey::SetValue(const std::string& rel, const std::string& name, DWORD type,
+                          const void* data, DWORD size) const {
+    CreateKey(rel);
+    const std::string path = rel.empty() ? path_ : Sub(rel);
+    Check(RegSetKeyValueA(HKEY_CURRENT_USER, path.c_str(), name.c_str(), type, data, size) ==
+              ERROR_SUCCESS,
+          "set " + path + " " + name);
+}
+
+void ScratchKey::SetString(const std::string& rel, const std::string& name,
+                           const std::string& text) const {
+    SetValue(rel, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}
+
+bool ScratchKey::ValueExists(const std::string& rel, const std::string& name) const {
+    const std::string path = rel.empty() ? path_ : Sub(rel);
+    return RegGetValueA(HKEY_CURRENT_USER, path.c_str(), name.c_str(), RRF_RT_ANY, nullptr, nullptr,
+                        nullptr) == ERROR_SUCCESS;
+}
+
+bool PathExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void ForceRemoveTree(const std::string& path) {
+    std::string dir = path;
+    if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+    const DWORD attributes = GetFileAttributesA(dir.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (!DeleteFileA(dir.c_str())) RemoveDirectoryA(dir.c_str());
+        return;
+    }
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name != "." && name != "..") ForceRemoveTree(dir + "\\" + name);
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryA(dir.c_str());
+}
+
+ScratchDir::ScratchDir() : path_("C:\\scratch\\" + ScratchName() + "\\") {
+    char buffer[MAX_PATH + 1];
+    savedCurrentDir_.assign(buffer, GetCurrentDirectoryA(sizeof buffer, buffer));
+    ForceRemoveTree(path_);
+    CreateDirectoryA("C:\\scratch", nullptr);
+    Check(CreateDirectoryA(path_.c_str(), nullptr) != 0, "mkdir " + path_);
+}
+
+ScratchDir::~ScratchDir() {
+    SetCurrentDirectoryA(savedCurrentDir_.c_str());
+    ForceRemoveTree(path_);
+}
+
+void ScratchDir::MakeDir(const std::string& rel) const {
+    std::string partial = path_;
+    for (char c : rel + "\\") {
+        if (c == '\\') CreateDirectoryA(partial.c_str(), nullptr);
+        partial += c;
+    }
+    Check(PathExists(Sub(rel)), "mkdir " + Sub(rel));
+}
+
+void ScratchDir::MakeFile(const std::string& rel, DWORD attributes) const {
+    const std::size_t slash = rel.find_last_of('\\');
+    if (slash != std::string::npos) MakeDir(rel.substr(0, slash));
+    HANDLE file = CreateFileA(Sub(rel).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    Check(file != INVALID_HANDLE_VALUE, "create " + Sub(rel));
+    DWORD written = 0;
+    WriteFile(file, rel.data(), static_cast<DWORD>(rel.size()), &written, nullptr);
+    CloseHandle(file);
+    Check(SetFileAttributesA(Sub(rel).c_str(), attributes) != 0, "attributes of " + Sub(rel));
+}
