@@ -68,32 +68,6 @@ bool ScratchKey::ValueExists(const std::string& rel, const std::string& name) co
                         nullptr) == ERROR_SUCCESS;
 }
 
-bool PathExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void ForceRemoveTree(const std::string& path) {
-    std::string dir = path;
-    if (!dir.empty() && dir.back() == '\\') dir.pop_back();
-    const DWORD attributes = GetFileAttributesA(dir.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        if (!DeleteFileA(dir.c_str())) RemoveDirectoryA(dir.c_str());
-        return;
-    }
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = entry.cFileName;
-            if (name != "." && name != "..") ForceRemoveTree(dir + "\\" + name);
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
-    }
-    RemoveDirectoryA(dir.c_str());
-}
-
 ScratchDir::ScratchDir() : path_("C:\\scratch\\" + ScratchName() + "\\") {
     char buffer[MAX_PATH + 1];
     savedCurrentDir_.assign(buffer, GetCurrentDirectoryA(sizeof buffer, buffer));
@@ -107,23 +81,8 @@ ScratchDir::~ScratchDir() {
     ForceRemoveTree(path_);
 }
 
-void ScratchDir::MakeDir(const std::string& rel) const {
-    std::string partial = path_;
-    for (char c : rel + "\\") {
-        if (c == '\\') CreateDirectoryA(partial.c_str(), nullptr);
-        partial += c;
-    }
-    Check(PathExists(Sub(rel)), "mkdir " + Sub(rel));
-}
+void ScratchDir::MakeDir(const std::string& rel) const { MakeFolders(Sub(rel)); }
 
 void ScratchDir::MakeFile(const std::string& rel, DWORD attributes) const {
-    const std::size_t slash = rel.find_last_of('\\');
-    if (slash != std::string::npos) MakeDir(rel.substr(0, slash));
-    HANDLE file = CreateFileA(Sub(rel).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    Check(file != INVALID_HANDLE_VALUE, "create " + Sub(rel));
-    DWORD written = 0;
-    WriteFile(file, rel.data(), static_cast<DWORD>(rel.size()), &written, nullptr);
-    CloseHandle(file);
-    Check(SetFileAttributesA(Sub(rel).c_str(), attributes) != 0, "attributes of " + Sub(rel));
+    WriteTextFile(Sub(rel), rel, attributes);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/files.h"
+
 std::string ScratchName();  // "Suite.Test" of the running test, made safe for paths
 
 class ScratchKey {
@@ -40,6 +42,3 @@ private:
     std::string path_;
     std::string savedCurrentDir_;
 };
-
-bool PathExists(const std::string& path);
-void ForceRemoveTree(const std::string& path);  // clears attributes; test cleanup only

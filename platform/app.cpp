@@ -1,0 +1,52 @@
+#include "platform/app.h"
+
+#include <vector>
+
+#include "platform/text.h"
+
+namespace {
+
+HWND g_appWindow = nullptr;
+
+const char kAppWindowClass[] = "UninstApplication";
+
+std::string ModulePath() {
+    std::vector<char> buffer(MAX_PATH + 1);
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length < buffer.size()) return std::string(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace
+
+void InitApplication() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kAppWindowClass;
+    RegisterClassA(&windowClass);
+    // Never shown: it only owns the message boxes, as an application window would.
+    g_appWindow = CreateWindowExA(0, kAppWindowClass, AppTitle().c_str(), WS_POPUP, 0, 0, 0, 0,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
+HWND AppWindow() { return g_appWindow; }
+
+std::string AppTitle() { return TitleFromModulePath(ModulePath()); }
+
+int AppMessageBox(const std::string& text, const std::string& caption, UINT flags) {
+    return MessageBoxA(g_appWindow, text.c_str(), caption.c_str(), flags);
+}
+
+void ShowMessage(const std::string& text) { AppMessageBox(text, AppTitle(), MB_OK); }
+
+void ShowErrorBox(const std::string& text) {
+    AppMessageBox(text, "Application Error", MB_OK | MB_ICONSTOP);
+}
+
+void ExitProgram(UINT exitCode) {
+    if (g_appWindow) DestroyWindow(g_appWindow);
+    ExitProcess(exitCode);
+}

@@ -1,0 +1,28 @@
+// The application object the run relies on: a hidden application window that
+// owns the message boxes, the application title, the message dialogs and the
+// one program exit.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// Creates the hidden application window; call once at start-up.
+void InitApplication();
+HWND AppWindow();
+
+// The program's file name up to its first dot, the rest after the first
+// character in lower case ("Uninst.exe" gives "Uninst").
+std::string AppTitle();
+
+// The message dialog: modal, centred, no icon, one OK button, the application
+// title as caption. Returns when it is closed.
+void ShowMessage(const std::string& text);
+
+// A message box owned by the application window; returns the button pressed.
+int AppMessageBox(const std::string& text, const std::string& caption, UINT flags);
+
+// The error box for an error nothing else handled: its text, "Application Error".
+void ShowErrorBox(const std::string& text);
+
+// Every ending of the program goes through here.
+[[noreturn]] void ExitProgram(UINT exitCode);

@@ -1,0 +1,287 @@
+// Uninst.exe run as a user would, on a planted installation, its message boxes
+// answered; then a look at what is left.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "../support/files.h"
+#include "../tools/installation.h"
+#include "../tools/session.h"
+
+bool operator==(const SeenDialog& a, const SeenDialog& b) {
+    return a.caption == b.caption && a.text == b.text && a.buttons == b.buttons;
+}
+void PrintTo(const SeenDialog& d, std::ostream* os) {
+    *os << "[" << d.caption << "] \"" << d.text << "\" (";
+    for (const auto& b : d.buttons) *os << b << ";";
+    *os << ")";
+}
+
+namespace {
+
+using Dialogs = std::vector<SeenDialog>;
+const SeenDialog kConfirm = {"Message", "Do you sure to uninstall Tolvane ?", {"OK", "Cancel"}};
+const SeenDialog kFinish = {"Uninst", "Uninstall Tolvane 8 Finish !", {"OK"}};
+const SeenDialog kNotFound = {"Uninst", "Can't find QX at the PC !", {"OK"}};
+SeenDialog ErrorBox(const std::string& valueName) {
+    return {"Application Error", "Invalid data type for '" + valueName + "'", {"OK"}};
+}
+
+const char* const kProductClasses[] = {"TQX7", "TQXupdate", "TQXP", "TZRBstarter", "TQXmaker"};
+constexpr DWORD kStillActive = 259;
+const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+class Uninstall : public ::testing::Test {
+protected:
+    InstallationLayout layout = DefaultLayout();
+    std::vector<StartedProcess> programs;
+
+    void SetUp() override {
+        ASSERT_FALSE(layout.programsDir.empty());
+        ASSERT_FALSE(layout.desktopDir.empty());
+        PlantInstallation(layout);
+    }
+    void TearDown() override {
+        programs.clear();
+        SetShellFolder("Programs", layout.programsDir);
+        SetShellFolder("Desktop", layout.desktopDir);
+        ClearInstallation(layout);
+    }
+
+    void StartProductPrograms() {
+        for (const char* cls : kProductClasses) programs.push_back(StartWindowOwner(cls));
+    }
+
+    RunResult Run(const std::string& arguments, std::vector<Answer> answers) {
+        RunResult result = RunProgram(ProgramBeside("Uninst.exe"), arguments, std::move(answers));
+        EXPECT_FALSE(result.timedOut) << "Uninst.exe did not end";
+        return result;
+    }
+
+    static void SetShellFolder(const char* name, const std::string& value) {
+        RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, name, REG_SZ, value.c_str(),
+                        static_cast<DWORD>(value.size() + 1));
+    }
+    static void SetShellFolderDword(const char* name) {
+        const DWORD one = 1;
+        RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, name, REG_DWORD, &one, sizeof one);
+    }
+    static void DeleteShellFolder(const char* name) {
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kShellFolders, name);
+    }
+
+    // Product traces for which keep(trace) is true must be present, the others gone;
+    // every neighbour must be present.
+    template <typename Keep>
+    void ExpectTraces(Keep keep) {
+        for (const Trace& t : AllTraces(layout)) {
+            const bool expected = !t.productTrace || keep(t);
+            EXPECT_EQ(t.Present(), expected)
+                << t.Label() << (expected ? " is gone but should be there" : " is still there");
+        }
+    }
+    void ExpectAllProductTracesGone() {
+        ExpectTraces([](const Trace&) { return false; });
+    }
+    void ExpectNothingRemoved() {
+        ExpectTraces([](const Trace&) { return true; });
+        EXPECT_TRUE(PathExists(layout.installDir + "\\.cfg"));
+    }
+    void ExpectProgramsRunning(bool running) {
+        for (const auto& program : programs) EXPECT_EQ(program.HasEnded(running ? 0 : 3000), !running);
+    }
+};
+
+struct ConfirmedCase {
+    const char* label;
+    const char* arguments;
+    Dialogs expected;
+};
+void PrintTo(const ConfirmedCase& c, std::ostream* os) { *os << c.label; }
+
+class ConfirmedRun : public Uninstall, public ::testing::WithParamInterface<ConfirmedCase> {};
+
+TEST_P(ConfirmedRun, StopsTheProgramsAndRemovesEveryTraceButNoNeighbour) {
+    StartProductPrograms();
+    const RunResult result = Run(GetParam().arguments, {Answer::Ok});
+    EXPECT_EQ(result.dialogs, GetParam().expected);
+    EXPECT_EQ(result.exitCode, 0u);
+    for (const auto& program : programs) {
+        ASSERT_TRUE(program.HasEnded(3000));
+        EXPECT_EQ(program.ExitCode(), kStillActive);
+    }
+    ExpectAllProductTracesGone();
+    EXPECT_FALSE(PathExists(layout.installDir)) << "the installation folder itself goes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfirmedRun,
+                         ::testing::Values(ConfirmedCase{"answeredOk", "", {kConfirm, kFinish}},
+                                           ConfirmedCase{"slashY", "/y", {kFinish}},
+                                           ConfirmedCase{"slashYThenMore", "/y /x", {kFinish}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct RefusedCase {
+    const char* label;
+    const char* arguments;
+    Answer answer;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.label; }
+
+class RefusedRun : public Uninstall, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedRun, AsksAndThenStopsAndRemovesNothing) {
+    StartProductPrograms();
+    const RunResult result = Run(GetParam().arguments, {GetParam().answer});
+    EXPECT_EQ(result.dialogs, Dialogs{kConfirm});
+    EXPECT_EQ(result.exitCode, 0u);
+    ExpectProgramsRunning(true);
+    ExpectNothingRemoved();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedRun,
+    ::testing::Values(RefusedCase{"cancel", "", Answer::Cancel},
+                      RefusedCase{"closeBox", "", Answer::Close},
+                      RefusedCase{"upperCaseY", "/Y", Answer::Cancel},
+                      RefusedCase{"dashY", "-y", Answer::Cancel},
+                      RefusedCase{"slashYSecond", "/x /y", Answer::Cancel},
+                      RefusedCase{"emptyQuotesThenOther", "\"\" /q /y", Answer::Cancel},
+                      RefusedCase{"slashYWithBlank", "\"/y \"", Answer::Cancel}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Uninstall, EmptyQuotesBeforeSlashYAreSkipped) {
+    const RunResult result = Run("\"\" /y", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
+    ExpectAllProductTracesGone();
+}
+
+struct NotFoundCase {
+    const char* label;
+    bool keyPresent;
+    std::string record;
+};
+void PrintTo(const NotFoundCase& c, std::ostream* os) { *os << c.label; }
+
+class NotFound : public Uninstall, public ::testing::WithParamInterface<NotFoundCase> {};
+
+TEST_P(NotFound, SaysSoAndRemovesNothing) {
+    StartProductPrograms();
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRecordKey);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRecordKey);
+    if (GetParam().keyPresent) SetRecordString(GetParam().record);
+    const RunResult result = Run("/y", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, Dialogs{kNotFound});
+    EXPECT_EQ(result.exitCode, 0u);
+    ExpectProgramsRunning(true);
+    const bool keyPresent = GetParam().keyPresent;
+    ExpectTraces([&](const Trace& t) { return keyPresent || t.Label() != "HKLM\\Software\\QX8"; });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotFound,
+                         ::testing::Values(NotFoundCase{"keyAbsent", false, ""},
+                                           NotFoundCase{"valueEmpty", true, ""},
+                                           NotFoundCase{"onlyBlanks", true, " \t\r\n\x01 "}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Uninstall, EndsOneOfTwoInstancesOfAProgram) {
+    programs.push_back(StartWindowOwner("TQX7"));
+    programs.push_back(StartWindowOwner("TQX7"));
+    const RunResult result = Run("/y", {Answer::Ok});
+    EXPECT_EQ(result.exitCode, 0u);
+    const int ended = programs[0].HasEnded(3000) + programs[1].HasEnded(0);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(CountWindows("TQX7"), 1);
+}
+
+TEST_F(Uninstall, RecordOfTheWrongTypeShowsTheErrorAndRemovesNothing) {
+    StartProductPrograms();
+    const DWORD value = 1;
+    SetRecord(REG_DWORD, &value, sizeof value);
+    const RunResult result = Run("", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, Dialogs{ErrorBox("qxdir")});
+    EXPECT_EQ(result.exitCode, 1u);
+    ExpectProgramsRunning(true);
+    ExpectNothingRemoved();
+}
+
+TEST_F(Uninstall, ProgramsOfTheWrongTypeEndsTheRunBeforeItAsks) {
+    SetShellFolderDword("Programs");
+    const RunResult result = Run("", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, Dialogs{ErrorBox("Programs")});
+    EXPECT_EQ(result.exitCode, 1u);
+    ExpectNothingRemoved();
+}
+
+TEST_F(Uninstall, DesktopOfTheWrongTypeEndsTheRunAfterTheFolders) {
+    SetShellFolderDword("Desktop");
+    const RunResult result = Run("/y", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, Dialogs{ErrorBox("Desktop")});
+    EXPECT_EQ(result.exitCode, 1u);
+    // The information file and both folders went before Desktop was read.
+    ExpectTraces([](const Trace& t) {
+        return t.kind == Trace::Key || t.kind == Trace::Value || t.path.find(".LNK") != std::string::npos;
+    });
+}
+
+// A record that names no folder of the product: everything else goes, the folder stays.
+class GuardedInstallDir : public Uninstall, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(GuardedInstallDir, IsNotEmptiedButTheRestOfTheRunGoesOn) {
+    const std::string marker = "C:\\keep-me.txt";
+    WriteTextFile(marker, "mine");
+    std::string record = GetParam();
+    const std::size_t at = record.find("%USERPROFILE%");
+    if (at != std::string::npos) {
+        char profile[MAX_PATH] = {};
+        GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH);
+        record.replace(at, 13, profile);
+    }
+    WriteTextFile(record + "\\Tolvane-neighbour.txt", "mine");
+    SetRecordString(record);
+
+    const RunResult result = Run("/y", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_TRUE(PathExists(marker));
+    EXPECT_TRUE(PathExists(record + "\\Tolvane-neighbour.txt"));
+    EXPECT_TRUE(PathExists(layout.windowsDir + "\\system32\\kernel32.dll"));
+    EXPECT_TRUE(PathExists(ProgramBeside("Uninst.exe")));
+    EXPECT_TRUE(PathExists(layout.installDir + "\\QX7.exe")) << "not named by the record";
+    ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
+    DeleteFileA((record + "\\Tolvane-neighbour.txt").c_str());
+    DeleteFileA(marker.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, GuardedInstallDir,
+                         ::testing::Values("C:\\", "C:", "c:/", "C:\\windows", "C:\\Program Files",
+                                           "C:\\users", "%USERPROFILE%", "C:\\bin\\..\\",
+                                           "C:\\Program Files\\Tolvane 8\\..\\"),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char c : info.param) name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST_F(Uninstall, ProgramsAbsentLeavesAFolderOfTheGroupsNameAtTheDriveRoot) {
+    WriteTextFile("C:\\Tolvane 8\\keep.txt", "mine");
+    DeleteShellFolder("Programs");
+    const RunResult result = Run("/y", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
+    EXPECT_TRUE(PathExists("C:\\Tolvane 8\\keep.txt"));
+    const std::string group = layout.programsDir + "\\Tolvane 8";
+    ExpectTraces([&](const Trace& t) { return t.path.rfind(group, 0) == 0; });
+    ForceRemoveTree("C:\\Tolvane 8");
+}
+
+TEST_F(Uninstall, DesktopEmptyLeavesShortcutsOfTheSameNameElsewhere) {
+    const std::string nearby = "C:\\Program Files\\Tolvane 8.LNK";
+    WriteTextFile(nearby, "mine");
+    SetShellFolder("Desktop", "");
+    const RunResult result = Run("/y", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
+    EXPECT_TRUE(PathExists(nearby));
+    ExpectTraces([](const Trace& t) { return t.path.find(".LNK") != std::string::npos; });
+    DeleteFileA(nearby.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// File helpers for tests: plain Win32, no test framework.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+bool PathExists(const std::string& path);
+// Creates path and every folder above it that is missing.
+void MakeFolders(const std::string& path);
+// Writes a file (making its folders), then gives it the attributes; throws on failure.
+void WriteTextFile(const std::string& path, const std::string& text,
+                   DWORD attributes = FILE_ATTRIBUTE_NORMAL);
+// Removes a file or a tree whatever its attributes; links are removed, not entered.
+void ForceRemoveTree(const std::string& path);

@@ -1,0 +1,162 @@
+#include "installation.h"
+
+#include <stdexcept>
+
+#include "../support/files.h"
+
+const char kRecordKey[] = "Software\\QX8";
+const char kRecordValue[] = "qxdir";
+
+namespace {
+
+const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+std::string RootName(HKEY root) {
+    if (root == HKEY_LOCAL_MACHINE) return "HKLM";
+    if (root == HKEY_CURRENT_USER) return "HKCU";
+    return "HKCR";
+}
+
+void Require(LONG status, const std::string& what) {
+    if (status != ERROR_SUCCESS) throw std::runtime_error("cannot plant " + what);
+}
+
+void MakeKey(HKEY root, const std::string& path) {
+    HKEY key = nullptr;
+    Require(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            RootName(root) + "\\" + path);
+    RegCloseKey(key);
+}
+
+void SetString(HKEY root, const std::string& path, const std::string& name, const std::string& text) {
+    Require(RegSetKeyValueA(root, path.c_str(), name.c_str(), REG_SZ, text.c_str(),
+                            static_cast<DWORD>(text.size() + 1)),
+            RootName(root) + "\\" + path + " " + name);
+}
+
+std::string WindowsDirectory() {
+    char buffer[MAX_PATH + 1] = {};
+    GetWindowsDirectoryA(buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string ParentOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+
+}  // namespace
+
+std::string ShellFolder(const char* name) {
+    char buffer[2048] = {};
+    DWORD size = sizeof buffer;
+    if (RegGetValueA(HKEY_CURRENT_USER, kShellFolders, name, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
+        ERROR_SUCCESS)
+        return "";
+    return buffer;
+}
+
+InstallationLayout DefaultLayout() {
+    return {"C:\\Program Files\\Tolvane 8", ShellFolder("Programs"), ShellFolder("Desktop"),
+            WindowsDirectory()};
+}
+
+std::string Trace::Label() const {
+    switch (kind) {
+        case File: return path;
+        case Folder: return path + "\\";
+        case Key: return RootName(root) + "\\" + path;
+        case Value: return RootName(root) + "\\" + path + " [" + valueName + "]";
+    }
+    return path;
+}
+
+bool Trace::Present() const {
+    if (kind == File || kind == Folder) return PathExists(path);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    const bool present = kind == Key || RegQueryValueExA(key, valueName.c_str(), nullptr, nullptr,
+                                                         nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return present;
+}
+
+std::vector<Trace> AllTraces(const InstallationLayout& l) {
+    const std::string group = l.programsDir + "\\Tolvane 8";
+    const HKEY lm = HKEY_LOCAL_MACHINE, cr = HKEY_CLASSES_ROOT;
+    return {
+        {Trace::File, nullptr, l.windowsDir + "\\MarkOfQxInfo.ini", "", true},
+        {Trace::File, nullptr, l.windowsDir + "\\MarkOfQxInfo.ini.txt", "", false},
+        {Trace::Folder, nullptr, l.installDir, "", true},
+        {Trace::File, nullptr, l.installDir + "\\QX7.exe", "", true},
+        {Trace::File, nullptr, l.installDir + "\\data\\deep\\er\\level.dat", "", true},
+        {Trace::Folder, nullptr, l.installDir + "0", "", false},
+        {Trace::File, nullptr, ParentOf(l.installDir) + "\\Tolvane.txt", "", false},
+        {Trace::Folder, nullptr, group, "", true},
+        {Trace::File, nullptr, group + "\\Tolvane 8.lnk", "", true},
+        {Trace::File, nullptr, l.programsDir + "\\Tolvane 7\\Tolvane 7.lnk", "", false},
+        {Trace::File, nullptr, l.desktopDir + "\\Tolvane Sprite.LNK", "", true},
+        {Trace::File, nullptr, l.desktopDir + "\\Tolvane 8.LNK", "", true},
+        {Trace::File, nullptr, l.desktopDir + "\\Tolvane 80.LNK", "", false},
+        {Trace::Key, lm, "Software\\QX8", "", true},
+        {Trace::Key, lm, "Software\\QX80", "", false},
+        {Trace::Value, lm, kRunKey, "QXstarter", true},
+        {Trace::Value, lm, kRunKey, "QXstarter2", false},
+        {Trace::Key, lm, std::string(kUninstallKey) + "\\QX8", "", true},
+        {Trace::Key, lm, std::string(kUninstallKey) + "\\QX80", "", false},
+        {Trace::Key, cr, ".qx", "", true},
+        {Trace::Key, cr, ".qxx", "", true},
+        {Trace::Key, cr, ".qxy", "", false},
+        {Trace::Key, cr, "qxfile", "", true},
+        {Trace::Key, cr, "qxfile2", "", false},
+        {Trace::Key, cr, "CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}", "", true},
+        {Trace::Key, cr, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C59}", "", true},
+        {Trace::Key, cr, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C5A}", "", false},
+        {Trace::Key, cr, "DirectAnimation.DAKrvNowlPze.0.3", "", true},
+        {Trace::Key, cr, "DirectAnimation.DAKrvNowlPze.0.4", "", false},
+    };
+}
+
+void PlantInstallation(const InstallationLayout& l) {
+    ClearInstallation(l);
+    for (const Trace& t : AllTraces(l)) {
+        switch (t.kind) {
+            case Trace::File: WriteTextFile(t.path, t.Label()); break;
+            case Trace::Folder: MakeFolders(t.path); break;
+            case Trace::Key:
+                MakeKey(t.root, t.path + "\\Sub\\Deeper");
+                SetString(t.root, t.path, "", t.Label());
+                SetString(t.root, t.path + "\\Sub\\Deeper", "v", "x");
+                break;
+            case Trace::Value: SetString(t.root, t.path, t.valueName, t.Label()); break;
+        }
+    }
+    // The product's information file is marked read-only and hidden; the
+    // installation folder holds marked and dot-named entries too.
+    WriteTextFile(l.windowsDir + "\\MarkOfQxInfo.ini", "[QX]",
+                  FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    WriteTextFile(l.installDir + "\\.cfg", "", FILE_ATTRIBUTE_HIDDEN);
+    WriteTextFile(l.installDir + "\\sys.bin", "", FILE_ATTRIBUTE_SYSTEM);
+    WriteTextFile(l.installDir + "\\..x\\a b c.txt", "");
+    SetRecordString(l.installDir);
+}
+
+void ClearInstallation(const InstallationLayout& l) {
+    for (const Trace& t : AllTraces(l)) {
+        switch (t.kind) {
+            case Trace::File:
+            case Trace::Folder: ForceRemoveTree(t.path); break;
+            case Trace::Key: RegDeleteTreeA(t.root, t.path.c_str()); RegDeleteKeyA(t.root, t.path.c_str()); break;
+            case Trace::Value: RegDeleteKeyValueA(t.root, t.path.c_str(), t.valueName.c_str()); break;
+        }
+    }
+}
+
+void SetRecord(DWORD type, const void* data, DWORD size) {
+    MakeKey(HKEY_LOCAL_MACHINE, kRecordKey);
+    Require(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kRecordKey, kRecordValue, type, data, size),
+            "the installation record");
+}
+
+void SetRecordString(const std::string& text) {
+    SetRecord(REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}

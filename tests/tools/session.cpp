@@ -1,0 +1,187 @@
+#include "session.h"
+
+#include <algorithm>
+#include <utility>
+#include <stdexcept>
+
+namespace {
+
+std::string WindowText(HWND window) {
+    char buffer[4096] = {};
+    GetWindowTextA(window, buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string ClassOf(HWND window) {
+    char buffer[256] = {};
+    GetClassNameA(window, buffer, sizeof buffer);
+    return buffer;
+}
+
+struct DialogParts {
+    std::string text;
+    std::vector<std::string> buttons;
+};
+
+BOOL CALLBACK CollectPart(HWND child, LPARAM param) {
+    auto* parts = reinterpret_cast<DialogParts*>(param);
+    const std::string cls = ClassOf(child);
+    const std::string text = WindowText(child);
+    if (lstrcmpiA(cls.c_str(), "Static") == 0 && !text.empty())
+        parts->text += text;
+    else if (lstrcmpiA(cls.c_str(), "Button") == 0)
+        parts->buttons.push_back(text);
+    return TRUE;
+}
+
+struct WindowSearch {
+    std::string className;
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if ((search->processId == 0 || owner == search->processId) && ClassOf(window) == search->className)
+        search->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> FindWindows(const std::string& className, DWORD processId) {
+    WindowSearch search{className, processId, {}};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void Press(HWND dialog, Answer answer) {
+    switch (answer) {
+        case Answer::Ok:
+        case Answer::Cancel: {
+            const int id = answer == Answer::Ok ? IDOK : IDCANCEL;
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+            break;
+        }
+        case Answer::Close: PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+        case Answer::None: break;
+    }
+}
+
+}  // namespace
+
+DialogAnswerer::DialogAnswerer(DWORD processId, std::vector<Answer> answers)
+    : processId_(processId), answers_(std::move(answers)) {
+    if (answers_.empty()) answers_.push_back(Answer::Ok);
+    stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+    if (!stop_ || !thread_) throw std::runtime_error("cannot start the dialog answerer");
+}
+
+DialogAnswerer::~DialogAnswerer() {
+    Stop();
+    CloseHandle(stop_);
+}
+
+std::vector<SeenDialog> DialogAnswerer::Stop() {
+    if (thread_) {
+        SetEvent(stop_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        thread_ = nullptr;
+        Poll();  // a last look, for a dialog that appeared at the very end
+    }
+    return seen_;
+}
+
+DWORD WINAPI DialogAnswerer::Watch(void* self) {
+    auto* answerer = static_cast<DialogAnswerer*>(self);
+    while (WaitForSingleObject(answerer->stop_, 20) == WAIT_TIMEOUT) answerer->Poll();
+    return 0;
+}
+
+void DialogAnswerer::Poll() {
+    for (HWND dialog : FindWindows("#32770", processId_)) {
+        if (!IsWindowVisible(dialog)) continue;
+        if (std::find(handled_.begin(), handled_.end(), dialog) != handled_.end()) continue;
+        DialogParts parts;
+        EnumChildWindows(dialog, CollectPart, reinterpret_cast<LPARAM>(&parts));
+        seen_.push_back({WindowText(dialog), parts.text, parts.buttons});
+        handled_.push_back(dialog);
+        const std::size_t index = std::min(seen_.size(), answers_.size()) - 1;
+        Press(dialog, answers_[index]);
+    }
+    // A closed dialog's handle may be reused by the next one.
+    handled_.erase(std::remove_if(handled_.begin(), handled_.end(),
+                                  [](HWND w) { return !IsWindow(w); }),
+                   handled_.end());
+}
+
+std::string ProgramBeside(const std::string& fileName) {
+    char buffer[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    std::string path = buffer;
+    return path.substr(0, path.find_last_of('\\') + 1) + fileName;
+}
+
+StartedProcess::StartedProcess(const std::string& program, const std::string& arguments) {
+    std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info))
+        throw std::runtime_error("cannot start " + commandLine);
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    id_ = info.dwProcessId;
+}
+
+StartedProcess::StartedProcess(StartedProcess&& other) noexcept
+    : process_(std::exchange(other.process_, nullptr)), id_(other.id_) {}
+
+StartedProcess::~StartedProcess() {
+    if (!process_) return;
+    if (!HasEnded()) {
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, 5000);
+    }
+    CloseHandle(process_);
+}
+
+bool StartedProcess::HasEnded(DWORD waitMs) const {
+    return WaitForSingleObject(process_, waitMs) == WAIT_OBJECT_0;
+}
+
+DWORD StartedProcess::ExitCode() const {
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return code;
+}
+
+RunResult RunProgram(const std::string& program, const std::string& arguments,
+                     std::vector<Answer> answers, DWORD timeoutMs) {
+    StartedProcess process(program, arguments);
+    DialogAnswerer answerer(process.Id(), std::move(answers));
+    RunResult result;
+    result.timedOut = !process.HasEnded(timeoutMs);
+    result.dialogs = answerer.Stop();
+    if (result.timedOut) return result;  // the process is killed on return
+    result.exitCode = process.ExitCode();
+    return result;
+}
+
+int CountWindows(const std::string& className, DWORD processId) {
+    return static_cast<int>(FindWindows(className, processId).size());
+}
+
+StartedProcess StartWindowOwner(const std::string& className) {
+    StartedProcess owner(ProgramBeside("window_owner.exe"), className);
+    for (int i = 0; i < 500 && CountWindows(className, owner.Id()) == 0; ++i) {
+        if (owner.HasEnded(20)) break;
+    }
+    if (CountWindows(className, owner.Id()) == 0)
+        throw std::runtime_error("window_owner.exe made no window of class " + className);
+    return owner;
+}

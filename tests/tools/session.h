@@ -1,0 +1,77 @@
+// Running programs as a user would: started with a command line, their message
+// boxes read and answered, their windows found.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct SeenDialog {
+    std::string caption;
+    std::string text;
+    std::vector<std::string> buttons;
+};
+
+enum class Answer { Ok, Cancel, Close, None };
+
+// Watches for the dialogs (window class "#32770") of one process, records each
+// and answers it with the next answer of the list (the last one repeats; with
+// Answer::None, dialogs are only recorded and left open).
+class DialogAnswerer {
+public:
+    DialogAnswerer(DWORD processId, std::vector<Answer> answers);
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+    std::vector<SeenDialog> Stop();  // stops watching; returns what was seen, in order
+
+private:
+    static DWORD WINAPI Watch(void* self);
+    void Poll();
+
+    DWORD processId_;
+    std::vector<Answer> answers_;
+    std::vector<SeenDialog> seen_;
+    std::vector<HWND> handled_;
+    HANDLE stop_;
+    HANDLE thread_;
+};
+
+struct RunResult {
+    DWORD exitCode = 0;
+    bool timedOut = false;
+    std::vector<SeenDialog> dialogs;
+};
+
+// The path of a program in the folder of the running test program.
+std::string ProgramBeside(const std::string& fileName);
+
+// Runs program with the command line "\"program\" arguments" (or exactly
+// commandLine when given), answering its dialogs; kills it after timeoutMs.
+RunResult RunProgram(const std::string& program, const std::string& arguments,
+                     std::vector<Answer> answers, DWORD timeoutMs = 60000);
+
+// A started helper process; ended and closed when it goes out of scope.
+class StartedProcess {
+public:
+    StartedProcess(const std::string& program, const std::string& arguments);
+    ~StartedProcess();
+    StartedProcess(StartedProcess&& other) noexcept;
+    StartedProcess(const StartedProcess&) = delete;
+    StartedProcess& operator=(const StartedProcess&) = delete;
+    DWORD Id() const { return id_; }
+    HANDLE Handle() const { return process_; }
+    bool HasEnded(DWORD waitMs = 0) const;
+    DWORD ExitCode() const;
+
+private:
+    HANDLE process_ = nullptr;
+    DWORD id_ = 0;
+};
+
+// Starts window_owner.exe with a top-level window of className and waits until
+// that window exists.
+StartedProcess StartWindowOwner(const std::string& className);
+
+// The number of top-level windows of className owned by process id (0: any).
+int CountWindows(const std::string& className, DWORD processId = 0);
