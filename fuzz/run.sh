@@ -21,9 +21,11 @@ for t in $targets; do
   mkdir -p "$corpus" "$findings" "$(dirname "$log")"
   before=$(ls "$findings" | wc -l)
   echo "== $t: ${seconds}s"
+  dict=""
+  [ -f "$top/fuzz/$t.dict" ] && dict="-dict=$top/fuzz/$t.dict"
   status=0
   # A finding ends the run of that target; its input is kept in $findings.
-  "$out/$t" -max_total_time="$seconds" -print_final_stats=1 -max_len=512 \
+  "$out/$t" -max_total_time="$seconds" -print_final_stats=1 -max_len=512 $dict \
     -artifact_prefix="$findings/" "$corpus" "$top/fuzz/corpus/$t" >"$log" 2>&1 || status=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   # Without final statistics (a hard crash), the last progress line tells.
