@@ -8,7 +8,7 @@ set -eu
 seconds=${1:-60}
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/build/fuzz"
-targets="split_fuzz blanks_fuzz append_fuzz folder_guard_fuzz title_fuzz"
+targets="split_fuzz blanks_fuzz append_fuzz folder_guard_fuzz folder_spelling_fuzz title_fuzz"
 
 make -s -C "$top/fuzz" OUT="$out"
 
