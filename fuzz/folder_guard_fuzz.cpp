@@ -167,9 +167,8 @@ void CheckGuard(const std::string& dir, const std::vector<std::string>& kept) {
         for (std::size_t i = 0; i < d.names.size(); ++i) above += "\\..";
         for (const std::string& r :
              {root, bare, SwapSlashes(root), FlipCase(root), root + "x\\..", root + ".",
-              root + "..\\..", "\\\\?\\" + root, "\\\\?\\UNC\\" + root.substr(2),
-              above,
-              "\\\\?\\" + bare})
+              root + "..\\..", above, "\\\\?\\" + root, "\\\\?\\" + bare,
+              "\\\\?\\UNC\\" + root.substr(2)})
             FUZZ_CHECK(!Removable(r, {}));
     }
 }
