@@ -1,5 +1,5 @@
 # The front door. Each target installs what this machine lacks first.
-.PHONY: deps build test demo clean
+.PHONY: deps build test demo fuzz clean
 BUILD := build
 
 deps:
@@ -19,6 +19,12 @@ test: build
 	  ../../scripts/wine-stop.sh ../wineprefix; exit $$status
 
 demo: build
+
+# Fuzzes the portable helpers natively with clang's libFuzzer, FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@dpkg-query -W -f='$${Status}' clang 2>/dev/null | grep -q "install ok installed" || scripts/deps.sh clang
+	fuzz/run.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)
