@@ -1,5 +1,5 @@
 # The front door. Each target installs what this machine lacks first.
-.PHONY: deps build test demo fuzz clean
+.PHONY: deps build test demo fuzz bench clean
 BUILD := build
 
 deps:
@@ -19,6 +19,11 @@ test: build
 	  ../../scripts/wine-stop.sh ../wineprefix; exit $$status
 
 demo: build
+
+# Figures, never a pass or fail: removal against Wine's own tools and a native rm -rf,
+# in a sandboxed prefix of its own (build/benchprefix).
+bench: build
+	BENCH_WRITE=$(BENCH_WRITE) bench/run.sh $(BUILD)/win64
 
 # Fuzzes the portable helpers natively with clang's libFuzzer, FUZZ_SECONDS per target.
 FUZZ_SECONDS ?= 60

@@ -35,11 +35,12 @@ make_prefix() {
   touch "$prefix/.sandboxed"
 }
 
-wineserver_wait() {
+wineserver() {
   for s in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
-    if [ -x "$s" ]; then "$s" -w; return; fi
+    if [ -x "$s" ]; then "$s" "$@"; return; fi
   done
 }
+wineserver_wait() { wineserver -w; }
 
 (
   flock 9
@@ -63,3 +64,8 @@ for l in "$prefix"/drive_c/users/*/*; do
     exit 1
   fi
 done
+
+# Keep the prefix's server up between the many short runs of a test session
+# (a cold start costs a second or more); it ends a minute after its last program.
+# When one is running already, this one ends at once.
+wineserver -p60 2>/dev/null || true
