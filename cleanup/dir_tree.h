@@ -8,9 +8,20 @@ bool ChangeToDir(const std::string& path);
 // The process's current directory ("" when it cannot be read).
 std::string CurrentDir();
 
+// What a tree removal could not do, and what it left for the next restart.
+struct TreeRemovalReport {
+    // In: schedule a file or folder that is in use (not a read-only file) for
+    // deletion at the next restart, with the folders that hold it.
+    bool scheduleInUse = false;
+    int scheduled = 0;               // files and folders scheduled for deletion at restart
+    int left = 0;                    // files and folders that stay
+    unsigned long firstError = 0;    // the Windows error of the first that stays
+};
+
 // Removes dir with every file and folder below it, bottom-up. Files that cannot
 // be deleted (read-only, in use) stay, and so do the folders above them. Links
 // (entries with the reparse-point attribute) are removed themselves, never
 // entered. On return the current directory is the one on entry, or the parent
 // of dir when the one on entry was dir or lay inside it. An empty dir does nothing.
 void RemoveDirTree(std::string dir);
+void RemoveDirTree(std::string dir, TreeRemovalReport& report);

@@ -6,7 +6,7 @@
 
 std::string ReadRegString(HKEY root, const std::string& keyPath, const std::string& valueName) {
     RegistryAccessor registry(root);
-    if (!registry.OpenKey(keyPath)) return "";
+    if (registry.OpenKey(keyPath) != ERROR_SUCCESS) return "";
     return registry.ReadString(valueName);
 }
 
@@ -14,9 +14,9 @@ namespace {
 
 // Deletes the subkeys of the opened key (by index, highest first, so the indices
 // still to visit stay valid), then the key itself by its path below base.
-void DeleteKeyBelow(HKEY base, const std::string& keyPath) {
+LONG DeleteKeyBelow(HKEY base, const std::string& keyPath) {
     // An empty path would open base itself and empty it.
-    if (keyPath.empty()) return;
+    if (keyPath.empty()) return ERROR_INVALID_PARAMETER;
     HKEY opened = nullptr;
     if (RegOpenKeyExA(base, keyPath.c_str(), 0, RegistryAccessor::kAccess, &opened) == ERROR_SUCCESS) {
         UniqueHKey key(opened);
@@ -34,18 +34,19 @@ void DeleteKeyBelow(HKEY base, const std::string& keyPath) {
             }
         }
     }
-    RegDeleteKeyA(base, keyPath.c_str());
+    return RegDeleteKeyA(base, keyPath.c_str());
 }
 
 }  // namespace
 
-void DeleteRegKey(HKEY root, const std::string& keyPath) {
+LONG DeleteRegKey(HKEY root, const std::string& keyPath) {
     RegistryAccessor registry(root);
-    DeleteKeyBelow(registry.Root(), keyPath);
+    return DeleteKeyBelow(registry.Root(), keyPath);
 }
 
-void DeleteRegValue(HKEY root, const std::string& keyPath, const std::string& valueName) {
+LONG DeleteRegValue(HKEY root, const std::string& keyPath, const std::string& valueName) {
     RegistryAccessor registry(root);
-    if (!registry.OpenKey(keyPath)) return;
-    RegDeleteValueA(registry.CurrentKey(), valueName.c_str());
+    const LONG opened = registry.OpenKey(keyPath);
+    if (opened != ERROR_SUCCESS) return opened;
+    return RegDeleteValueA(registry.CurrentKey(), valueName.c_str());
 }

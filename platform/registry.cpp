@@ -2,11 +2,11 @@
 
 #include <vector>
 
-bool RegistryAccessor::OpenKey(const std::string& keyPath) {
+LONG RegistryAccessor::OpenKey(const std::string& keyPath) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root_, keyPath.c_str(), 0, kAccess, &key) != ERROR_SUCCESS) return false;
-    current_.reset(key);
-    return true;
+    const LONG status = RegOpenKeyExA(root_, keyPath.c_str(), 0, kAccess, &key);
+    if (status == ERROR_SUCCESS) current_.reset(key);
+    return status;
 }
 
 std::string RegistryAccessor::ReadString(const std::string& valueName) const {

@@ -22,9 +22,9 @@ public:
     HKEY Root() const { return root_; }
     HKEY CurrentKey() const { return current_.get(); }
 
-    // Opens keyPath below the root and makes it the current key; false when it
-    // cannot be opened with full access.
-    bool OpenKey(const std::string& keyPath);
+    // Opens keyPath below the root and makes it the current key; ERROR_SUCCESS,
+    // or the reason it cannot be opened with full access.
+    LONG OpenKey(const std::string& keyPath);
 
     // The current value's text: "" when it is absent or has no data; throws
     // RegistryReadError when it cannot be read or is not a string type.

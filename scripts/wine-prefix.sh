@@ -68,4 +68,4 @@ done
 # Keep the prefix's server up between the many short runs of a test session
 # (a cold start costs a second or more); it ends a minute after its last program.
 # When one is running already, this one ends at once.
-wineserver -p60 2>/dev/null || true
+wineserver -p60 </dev/null >/dev/null 2>&1 || true

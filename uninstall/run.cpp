@@ -10,6 +10,8 @@
 #include "platform/handles.h"
 #include "platform/text.h"
 #include "uninstall/folder_paths.h"
+#include "uninstall/run_log.h"
+#include "uninstall/run_options.h"
 
 namespace {
 
@@ -65,7 +67,6 @@ const char kNotFoundMessage[] = "Can't find QX at the PC !";
 const char kConfirmText[] = "Do you sure to uninstall Tolvane ?";
 const char kConfirmCaption[] = "Message";
 const char kFinishMessage[] = "Uninstall Tolvane 8 Finish !";
-const char kSkipConfirmSwitch[] = "/y";
 
 std::string Read(const RegString& value) {
     return ReadRegString(value.root, value.keyPath, value.valueName);
@@ -99,67 +100,130 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir) {
 
 bool IsAbsoluteFolder(const std::string& path) { return !CanonicalFolderPath(path).empty(); }
 
-void RemoveRegistryTraces() {
+bool PathExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string RootName(HKEY root) {
+    if (root == HKEY_LOCAL_MACHINE) return "HKEY_LOCAL_MACHINE";
+    if (root == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
+    return "HKEY_CLASSES_ROOT";
+}
+
+bool IsPresent(const RegTarget& target) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(target.root, target.keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    UniqueHKey opened(key);
+    return target.what == RegRemoval::Key ||
+           RegQueryValueExA(key, target.valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+void RemoveRegistryTraces(RunLog& log) {
     for (const RegTarget& target : kRegistryTargets) {
-        if (target.what == RegRemoval::Key)
-            DeleteRegKey(target.root, target.keyPath);
-        else
-            DeleteRegValue(target.root, target.keyPath, target.valueName);
+        const bool before = IsPresent(target);
+        const LONG status = target.what == RegRemoval::Key
+                                ? DeleteRegKey(target.root, target.keyPath)
+                                : DeleteRegValue(target.root, target.keyPath, target.valueName);
+        std::string label = RootName(target.root) + "\\" + target.keyPath;
+        if (target.what == RegRemoval::Value) label += " value " + std::string(target.valueName);
+        log.Removal(label, before, IsPresent(target), false, static_cast<unsigned long>(status));
     }
+}
+
+// The installation folder and the Start-menu group: what is in use there is
+// scheduled for deletion at the next restart, with the folders that hold it.
+void RemoveProductFolder(const std::string& dir, RunLog& log) {
+    log.RemovesFolder(dir);
+    TreeRemovalReport report;
+    report.scheduleInUse = true;
+    const bool before = PathExists(dir);
+    RemoveDirTree(dir, report);
+    log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0,
+                report.firstError);
+}
+
+void DeleteFileLogged(const std::string& path, RunLog& log) {
+    const bool before = PathExists(path);
+    const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
+    log.Removal(path, before, PathExists(path), false, error);
+}
+
+void Say(const RunOptions& options, const char* text) {
+    if (!options.quiet) ShowMessage(text);
 }
 
 }  // namespace
 
-void TerminateByWindowClass(const std::string& className) {
+unsigned long TerminateByWindowClass(const std::string& className) {
     const HWND window = FindWindowA(className.c_str(), nullptr);
-    if (!window) return;
+    if (!window) return 0;
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     UniqueHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId));
-    if (!process) return;
+    if (!process) return 0;
     DWORD exitCode = 0;
     GetExitCodeProcess(process.get(), &exitCode);
-    TerminateProcess(process.get(), exitCode);
+    return TerminateProcess(process.get(), exitCode) ? processId : 0;
 }
 
-void RemoveInfoFile() {
-    const std::string path = WindowsDirectory() + kInfoFileName;
+std::string InfoFilePath() { return WindowsDirectory() + kInfoFileName; }
+
+unsigned long RemoveInfoFile() {
+    const std::string path = InfoFilePath();
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
+    return DeleteFileA(path.c_str()) ? 0 : GetLastError();
 }
 
-void RunUninstall() {
+RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     std::string installDir = Read(kInstallRecord);
+    log.Line("InstallDir: \"" + installDir + "\"");
     if (TrimBlanks(installDir).empty()) {
-        ShowMessage(kNotFoundMessage);
-        return;
+        Say(options, kNotFoundMessage);
+        return RunEnd::NotFound;
     }
     if (installDir.back() != '\\') installDir += '\\';
     std::string programsDir = Read(kProgramsFolder);
     AppendCharIfMissing('\\', programsDir);
     ChangeToDir(installDir);
 
-    if (FirstArgument(GetCommandLineA()) != kSkipConfirmSwitch &&
-        AppMessageBox(kConfirmText, kConfirmCaption, MB_OKCANCEL) != IDOK)
-        return;
+    if (options.ask && AppMessageBox(kConfirmText, kConfirmCaption, MB_OKCANCEL) != IDOK)
+        return RunEnd::Refused;
 
     for (const char* windowClass : kProductWindowClasses) {
-        TerminateByWindowClass(windowClass);
+        const unsigned long ended = TerminateByWindowClass(windowClass);
+        log.Line(std::string("program ") + windowClass + ": " +
+                 (ended ? "ended process " + std::to_string(ended) : "not running"));
         Sleep(kPauseAfterStopMs);
     }
 
-    RemoveInfoFile();
+    const bool infoFileWasThere = PathExists(InfoFilePath());
+    const unsigned long infoError = RemoveInfoFile();
+    log.Removal(InfoFilePath(), infoFileWasThere, PathExists(InfoFilePath()), false, infoError);
+
     // Only a folder of the product's own: never a drive, the system, a profile
     // or Program Files itself, whatever the registry says.
-    if (InstallDirIsRemovable(installDir, ProtectedFolders(programsDir))) RemoveDirTree(installDir);
+    if (InstallDirIsRemovable(installDir, ProtectedFolders(programsDir)))
+        RemoveProductFolder(installDir, log);
+    else
+        log.Skipped(installDir, "not a folder of the product's own");
     // An empty or relative shell folder would aim these at the current drive.
-    if (IsAbsoluteFolder(programsDir)) RemoveDirTree(programsDir + kProductGroupName);
+    const std::string group = programsDir + kProductGroupName;
+    if (IsAbsoluteFolder(programsDir))
+        RemoveProductFolder(group, log);
+    else
+        log.Skipped("Start-menu group", "the Programs folder is not an absolute path");
 
     std::string desktopDir = Read(kDesktopFolder);
     AppendCharIfMissing('\\', desktopDir);
-    if (IsAbsoluteFolder(desktopDir))
-        for (const char* shortcut : kDesktopShortcuts) DeleteFileA((desktopDir + shortcut).c_str());
+    for (const char* shortcut : kDesktopShortcuts) {
+        if (IsAbsoluteFolder(desktopDir))
+            DeleteFileLogged(desktopDir + shortcut, log);
+        else
+            log.Skipped(shortcut, "the Desktop folder is not an absolute path");
+    }
 
-    RemoveRegistryTraces();
-    ShowMessage(kFinishMessage);
+    RemoveRegistryTraces(log);
+    Say(options, kFinishMessage);
+    return RunEnd::Done;
 }

@@ -3,12 +3,20 @@
 #pragma once
 #include <string>
 
-// One run. Returns on each of its ordinary endings (not found, refused, done);
-// a registry value that is not a string ends it with RegistryReadError.
-void RunUninstall();
+class RunLog;
+struct RunOptions;
 
-// Ends the process that owns the first top-level window of className, if any.
-void TerminateByWindowClass(const std::string& className);
+enum class RunEnd { NotFound, Refused, Done };
 
-// Deletes the product's information file in the Windows directory, whatever its marks.
-void RemoveInfoFile();
+// One run. Returns on each of its endings (not found, refused, done) with the
+// outcome of each step in log; a registry value that is not a string ends it
+// with RegistryReadError. A quiet run shows nothing and never asks.
+RunEnd RunUninstall(const RunOptions& options, RunLog& log);
+
+// Ends the process that owns the first top-level window of className, if any;
+// returns its process id, or 0 when nothing was ended.
+unsigned long TerminateByWindowClass(const std::string& className);
+
+// Deletes the product's information file in the Windows directory, whatever its
+// marks; returns the Windows error of the deletion (0 when it was deleted).
+unsigned long RemoveInfoFile();

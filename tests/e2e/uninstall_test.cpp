@@ -2,95 +2,11 @@
 // answered; then a look at what is left.
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <cctype>
 
-#include "../support/files.h"
-#include "../tools/installation.h"
-#include "../tools/session.h"
-
-bool operator==(const SeenDialog& a, const SeenDialog& b) {
-    return a.caption == b.caption && a.text == b.text && a.buttons == b.buttons;
-}
-void PrintTo(const SeenDialog& d, std::ostream* os) {
-    *os << "[" << d.caption << "] \"" << d.text << "\" (";
-    for (const auto& b : d.buttons) *os << b << ";";
-    *os << ")";
-}
+#include "uninstall_fixture.h"
 
 namespace {
-
-using Dialogs = std::vector<SeenDialog>;
-const SeenDialog kConfirm = {"Message", "Do you sure to uninstall Tolvane ?", {"OK", "Cancel"}};
-const SeenDialog kFinish = {"Uninst", "Uninstall Tolvane 8 Finish !", {"OK"}};
-const SeenDialog kNotFound = {"Uninst", "Can't find QX at the PC !", {"OK"}};
-SeenDialog ErrorBox(const std::string& valueName) {
-    return {"Application Error", "Invalid data type for '" + valueName + "'", {"OK"}};
-}
-
-const char* const kProductClasses[] = {"TQX7", "TQXupdate", "TQXP", "TZRBstarter", "TQXmaker"};
-constexpr DWORD kStillActive = 259;
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-class Uninstall : public ::testing::Test {
-protected:
-    InstallationLayout layout = DefaultLayout();
-    std::vector<StartedProcess> programs;
-
-    void SetUp() override {
-        ASSERT_FALSE(layout.programsDir.empty());
-        ASSERT_FALSE(layout.desktopDir.empty());
-        PlantInstallation(layout);
-    }
-    void TearDown() override {
-        programs.clear();
-        SetShellFolder("Programs", layout.programsDir);
-        SetShellFolder("Desktop", layout.desktopDir);
-        ClearInstallation(layout);
-    }
-
-    void StartProductPrograms() {
-        for (const char* cls : kProductClasses) programs.push_back(StartWindowOwner(cls));
-    }
-
-    RunResult Run(const std::string& arguments, std::vector<Answer> answers) {
-        RunResult result = RunProgram(ProgramBeside("Uninst.exe"), arguments, std::move(answers));
-        EXPECT_FALSE(result.timedOut) << "Uninst.exe did not end";
-        return result;
-    }
-
-    static void SetShellFolder(const char* name, const std::string& value) {
-        RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, name, REG_SZ, value.c_str(),
-                        static_cast<DWORD>(value.size() + 1));
-    }
-    static void SetShellFolderDword(const char* name) {
-        const DWORD one = 1;
-        RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, name, REG_DWORD, &one, sizeof one);
-    }
-    static void DeleteShellFolder(const char* name) {
-        RegDeleteKeyValueA(HKEY_CURRENT_USER, kShellFolders, name);
-    }
-
-    // Product traces for which keep(trace) is true must be present, the others gone;
-    // every neighbour must be present.
-    template <typename Keep>
-    void ExpectTraces(Keep keep) {
-        for (const Trace& t : AllTraces(layout)) {
-            const bool expected = !t.productTrace || keep(t);
-            EXPECT_EQ(t.Present(), expected)
-                << t.Label() << (expected ? " is gone but should be there" : " is still there");
-        }
-    }
-    void ExpectAllProductTracesGone() {
-        ExpectTraces([](const Trace&) { return false; });
-    }
-    void ExpectNothingRemoved() {
-        ExpectTraces([](const Trace&) { return true; });
-        EXPECT_TRUE(PathExists(layout.installDir + "\\.cfg"));
-    }
-    void ExpectProgramsRunning(bool running) {
-        for (const auto& program : programs) EXPECT_EQ(program.HasEnded(running ? 0 : 3000), !running);
-    }
-};
 
 struct ConfirmedCase {
     const char* label;
@@ -258,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Records, GuardedInstallDir,
                                            "C:\\Program Files\\Tolvane 8\\..\\"),
                          [](const auto& info) {
                              std::string name;
-                             for (char c : info.param) name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (unsigned char c : info.param) name += std::isalnum(c) ? static_cast<char>(c) : '_';
                              return name;
                          });
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "uninstall/folder_paths.h"
 
 namespace {
@@ -18,7 +20,14 @@ struct CanonCase {
     const char* in;
     const char* out;  // "" when refused
 };
-void PrintTo(const CanonCase& c, std::ostream* os) { *os << c.in; }
+// Test names and the value shown beside them carry no backslash or blank.
+std::string Sanitized(const std::string& text) {
+    std::string name;
+    for (unsigned char c : text) name += std::isalnum(c) ? static_cast<char>(c) : '_';
+    return name.empty() ? "empty" : name;
+}
+
+void PrintTo(const CanonCase& c, std::ostream* os) { *os << Sanitized(c.in); }
 
 
 class Canonical : public ::testing::TestWithParam<CanonCase> {};
@@ -51,13 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
         CanonCase{" C:\\x", ""},
         CanonCase{"C:\\a:stream", ""},
         CanonCase{"C:\\a*", ""},
-        CanonCase{"C:\\a\\...\\b", ""}));
+        CanonCase{"C:\\a\\...\\b", ""}),
+    [](const auto& info) { return std::to_string(info.index) + "_" + Sanitized(info.param.in); });
 
 struct GuardCase {
     const char* installDir;
     bool removable;
 };
-void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.installDir; }
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << Sanitized(c.installDir); }
 
 
 class Guard : public ::testing::TestWithParam<GuardCase> {};
@@ -96,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"\\\\?\\C:\\Windows", false},
         GuardCase{" C:\\Tolvane 8", false},
         GuardCase{"Tolvane 8", false},
-        GuardCase{"", false}));
+        GuardCase{"", false}),
+    [](const auto& info) { return std::to_string(info.index) + "_" + Sanitized(info.param.installDir); });
 
 TEST(SameOrInside, ComparesWholeNamesIgnoringCase) {
     EXPECT_TRUE(IsSameOrInside("C:\\A\\B\\", "c:\\a\\"));

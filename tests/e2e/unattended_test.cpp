@@ -1,0 +1,209 @@
+// Unattended runs (/quiet): no message ever, the outcome in the exit code and
+// the log; and what is in use is left for the next restart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "uninstall_fixture.h"
+
+namespace {
+
+constexpr DWORD kSuccess = 0, kFatal = 1603, kNotInstalled = 1605, kRestart = 3010;
+
+bool SamePath(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+
+bool IsPendingDeletion(const std::string& path) {
+    const auto pending = PendingDeletions();
+    return std::any_of(pending.begin(), pending.end(),
+                       [&](const std::string& p) { return SamePath(p, path); });
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class Unattended : public Uninstall {
+protected:
+    // Starts a program that holds path open without sharing, and waits until it does.
+    StartedProcess HoldFile(const std::string& path) {
+        StartedProcess holder(ProgramBeside("file_holder.exe"), path);
+        for (int i = 0; i < 250; ++i) {
+            HANDLE probe = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+            if (probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) return holder;
+            if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+            Sleep(20);
+        }
+        throw std::runtime_error("file_holder.exe does not hold " + path);
+    }
+};
+
+class QuietRun : public Unattended, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(QuietRun, ShowsNothingStopsAndRemovesEverythingAndSucceeds) {
+    StartProductPrograms();
+    const RunResult result = Run(GetParam(), {Answer::None});
+    EXPECT_EQ(result.dialogs, Dialogs{});
+    EXPECT_EQ(result.exitCode, kSuccess);
+    ExpectProgramsRunning(false);
+    ExpectAllProductTracesGone();
+    EXPECT_TRUE(PendingDeletions().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, QuietRun,
+                         ::testing::Values("/quiet", "/QUIET", "/Quiet /whatever", "/quiet /log="),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(Unattended, NoInstallationIsNotInstalled) {
+    StartProductPrograms();
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRecordKey);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRecordKey);
+    const RunResult result = Run("/quiet", {Answer::None});
+    EXPECT_EQ(result.dialogs, Dialogs{});
+    EXPECT_EQ(result.exitCode, kNotInstalled);
+    ExpectProgramsRunning(true);
+    ExpectTraces([](const Trace& t) { return t.Label() != "HKLM\\Software\\QX8"; });
+}
+
+TEST_F(Unattended, BlankRecordIsNotInstalled) {
+    SetRecordString("  ");
+    const RunResult result = Run("/quiet", {Answer::None});
+    EXPECT_EQ(result.exitCode, kNotInstalled);
+    ExpectNothingRemoved();
+}
+
+TEST_F(Unattended, RecordOfTheWrongTypeIsAFatalErrorWithoutABox) {
+    StartProductPrograms();
+    const DWORD value = 1;
+    SetRecord(REG_DWORD, &value, sizeof value);
+    const RunResult result = Run("/quiet", {Answer::None});
+    EXPECT_EQ(result.dialogs, Dialogs{});
+    EXPECT_EQ(result.exitCode, kFatal);
+    ExpectProgramsRunning(true);
+    ExpectNothingRemoved();
+}
+
+TEST_F(Unattended, DesktopOfTheWrongTypeIsAFatalErrorAndWhatWentStaysGone) {
+    SetShellFolderDword("Desktop");
+    const RunResult result = Run("/quiet", {Answer::None});
+    EXPECT_EQ(result.dialogs, Dialogs{});
+    EXPECT_EQ(result.exitCode, kFatal);
+    EXPECT_FALSE(PathExists(layout.installDir));
+}
+
+TEST_F(Unattended, LogNamesEveryTargetWithItsOutcomeAndTheExitCodeLast) {
+    StartProductPrograms();
+    MakeFolders("C:\\logs");
+    DeleteFileA("C:\\logs\\u.log");
+    const RunResult result = Run("/quiet /log=C:\\logs\\u.log", {Answer::None});
+    EXPECT_EQ(result.exitCode, kSuccess);
+    const std::string log = ReadText("C:\\logs\\u.log");
+    for (const std::string& line : {
+             std::string("command line: \"") + ProgramBeside("Uninst.exe") + "\" /quiet /log=C:\\logs\\u.log",
+             std::string("InstallDir: \"") + layout.installDir + "\"",
+             std::string("program TQX7: ended process"),
+             std::string("program TQXmaker: ended process"),
+             layout.windowsDir + "\\MarkOfQxInfo.ini: removed",
+             layout.installDir + "\\: removed",
+             layout.programsDir + "\\Tolvane 8: removed",
+             layout.desktopDir + "\\Tolvane Sprite.LNK: removed",
+             layout.desktopDir + "\\Tolvane 8.LNK: removed",
+             std::string("HKEY_LOCAL_MACHINE\\Software\\QX8: removed"),
+             std::string("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run value QXstarter: removed"),
+             std::string("HKEY_CLASSES_ROOT\\DirectAnimation.DAKrvNowlPze.0.3: removed"),
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << "missing: " << line << "\nin:\n" << log;
+    const std::string last = "exit code: 0\r\n";
+    ASSERT_GE(log.size(), last.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - last.size()), last);
+    DeleteFileA("C:\\logs\\u.log");
+}
+
+TEST_F(Unattended, LogOfASecondRunSaysWhatWasAbsent) {
+    ClearInstallation(layout);
+    SetRecordString(layout.installDir);
+    MakeFolders("C:\\logs");
+    const RunResult result = Run("/quiet /log=C:\\logs\\absent.log", {Answer::None});
+    EXPECT_EQ(result.exitCode, kSuccess);
+    const std::string log = ReadText("C:\\logs\\absent.log");
+    EXPECT_NE(log.find(layout.installDir + "\\: was absent"), std::string::npos) << log;
+    EXPECT_NE(log.find("HKEY_CLASSES_ROOT\\.qx: was absent"), std::string::npos) << log;
+    DeleteFileA("C:\\logs\\absent.log");
+}
+
+TEST_F(Unattended, LogIsNeverWrittenInsideAFolderTheRunRemoves) {
+    const RunResult result = Run("/quiet \"/log=" + layout.installDir + "\\u.log\"", {Answer::None});
+    EXPECT_EQ(result.exitCode, kSuccess);
+    EXPECT_FALSE(PathExists(layout.installDir)) << "the log brought the folder back";
+}
+
+TEST_F(Unattended, LogThatCannotBeWrittenChangesNothing) {
+    const RunResult result = Run("/quiet /log=C:\\no-such-folder\\u.log", {Answer::None});
+    EXPECT_EQ(result.exitCode, kSuccess);
+    ExpectAllProductTracesGone();
+    EXPECT_FALSE(PathExists("C:\\no-such-folder"));
+}
+
+// A file of the installation folder held open without sharing.
+class HeldFile : public Unattended, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldFile, StaysWithItsFoldersForTheNextRestartAndTheRestGoes) {
+    const bool quiet = GetParam();
+    const std::string held = layout.installDir + "\\data\\held.dat";
+    WriteTextFile(held, "in use");
+    StartedProcess holder = HoldFile(held);
+
+    const RunResult result = Run(quiet ? "/quiet" : "/y", {Answer::Ok});
+    EXPECT_EQ(result.exitCode, quiet ? kRestart : kSuccess);
+    EXPECT_EQ(result.dialogs, quiet ? Dialogs{} : Dialogs{kFinish});
+    EXPECT_TRUE(PathExists(held));
+    EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
+    EXPECT_FALSE(PathExists(layout.installDir + "\\data\\deep"));
+    for (const std::string& path : {held, layout.installDir + "\\data", layout.installDir})
+        EXPECT_TRUE(IsPendingDeletion(path)) << path << " is not scheduled";
+    ExpectTraces([&](const Trace& t) { return t.path == layout.installDir; });
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, HeldFile, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "quiet" : "interactive"; });
+
+TEST_F(Unattended, ReadOnlyFileStaysUnscheduledAndTheRunSaysSo) {
+    const std::string locked = layout.installDir + "\\locked.txt";
+    WriteTextFile(locked, "mine", FILE_ATTRIBUTE_READONLY);
+    const RunResult result = Run("/quiet", {Answer::None});
+    EXPECT_EQ(result.exitCode, kFatal);
+    EXPECT_TRUE(PathExists(locked));
+    EXPECT_TRUE(PendingDeletions().empty());
+    ForceRemoveTree(layout.installDir);
+}
+
+// Started from the installation folder, where users find it: its own file
+// cannot go while it runs.
+class StartedFromTheFolder : public Unattended, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StartedFromTheFolder, SchedulesItsOwnFileAndTheFolder) {
+    const bool quiet = GetParam();
+    const std::string own = layout.installDir + "\\Uninst.exe";
+    ASSERT_TRUE(CopyFileA(ProgramBeside("Uninst.exe").c_str(), own.c_str(), FALSE));
+    StartProductPrograms();
+
+    const RunResult result = RunProgram(own, quiet ? "/quiet" : "/y", {Answer::Ok});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, quiet ? kRestart : kSuccess);
+    EXPECT_EQ(result.dialogs, quiet ? Dialogs{} : Dialogs{kFinish});
+    EXPECT_TRUE(IsPendingDeletion(own));
+    EXPECT_TRUE(IsPendingDeletion(layout.installDir));
+    EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
+    ExpectTraces([&](const Trace& t) { return t.path == layout.installDir; });
+    ForceRemoveTree(layout.installDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StartedFromTheFolder, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "quiet" : "interactive"; });
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The fixture of the end-to-end runs: a planted installation, the product's
+// programs, Uninst.exe run as a user would, and what is left afterwards.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "../support/files.h"
+#include "../tools/installation.h"
+#include "../tools/session.h"
+
+inline bool operator==(const SeenDialog& a, const SeenDialog& b) {
+    return a.caption == b.caption && a.text == b.text && a.buttons == b.buttons;
+}
+inline void PrintTo(const SeenDialog& d, std::ostream* os) {
+    *os << "[" << d.caption << "] \"" << d.text << "\" (";
+    for (const auto& b : d.buttons) *os << b << ";";
+    *os << ")";
+}
+
+using Dialogs = std::vector<SeenDialog>;
+inline const SeenDialog kConfirm = {"Message", "Do you sure to uninstall Tolvane ?", {"OK", "Cancel"}};
+inline const SeenDialog kFinish = {"Uninst", "Uninstall Tolvane 8 Finish !", {"OK"}};
+inline const SeenDialog kNotFound = {"Uninst", "Can't find QX at the PC !", {"OK"}};
+inline SeenDialog ErrorBox(const std::string& valueName) {
+    return {"Application Error", "Invalid data type for '" + valueName + "'", {"OK"}};
+}
+
+inline const char* const kProductClasses[] = {"TQX7", "TQXupdate", "TQXP", "TZRBstarter", "TQXmaker"};
+inline constexpr DWORD kStillActive = 259;
+inline const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
+
+// The paths scheduled for deletion at the next restart, without their "\??\" prefix.
+inline std::vector<std::string> PendingDeletions() {
+    std::vector<char> data(1 << 20);
+    DWORD size = static_cast<DWORD>(data.size());
+    std::vector<std::string> deletions;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations",
+                     RRF_RT_REG_MULTI_SZ, nullptr, data.data(), &size) != ERROR_SUCCESS)
+        return deletions;
+    // Pairs of strings, a source and its destination ("" for a deletion), so the
+    // data is split by its size, not at the first empty string.
+    std::vector<std::string> strings;
+    std::string current;
+    for (std::size_t at = 0; at < size; ++at) {
+        if (data[at] != '\0') {
+            current += data[at];
+        } else {
+            strings.push_back(current);
+            current.clear();
+        }
+    }
+    for (std::size_t i = 0; i + 1 < strings.size(); i += 2) {
+        std::string source = strings[i];
+        if (source.rfind("\\??\\", 0) == 0) source = source.substr(4);
+        if (strings[i + 1].empty()) deletions.push_back(source);
+    }
+    return deletions;
+}
+
+inline void ClearPendingDeletions() {
+    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations");
+}
+
+inline const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+class Uninstall : public ::testing::Test {
+protected:
+    InstallationLayout layout = DefaultLayout();
+    std::vector<StartedProcess> programs;
+
+    void SetUp() override {
+        ASSERT_FALSE(layout.programsDir.empty());
+        ASSERT_FALSE(layout.desktopDir.empty());
+        PlantInstallation(layout);
+    }
+    void TearDown() override {
+        programs.clear();
+        SetShellFolder("Programs", layout.programsDir);
+        SetShellFolder("Desktop", layout.desktopDir);
+        ClearInstallation(layout);
+        ClearPendingDeletions();
+    }
+
+    void StartProductPrograms() {
+        for (const char* cls : kProductClasses) programs.push_back(StartWindowOwner(cls));
+    }
+
+    RunResult Run(const std::string& arguments, std::vector<Answer> answers) {
+        RunResult result = RunProgram(ProgramBeside("Uninst.exe"), arguments, std::move(answers));
+        EXPECT_FALSE(result.timedOut) << "Uninst.exe did not end";
+        return result;
+    }
+
+    static void SetShellFolder(const char* name, const std::string& value) {
+        RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, name, REG_SZ, value.c_str(),
+                        static_cast<DWORD>(value.size() + 1));
+    }
+    static void SetShellFolderDword(const char* name) {
+        const DWORD one = 1;
+        RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, name, REG_DWORD, &one, sizeof one);
+    }
+    static void DeleteShellFolder(const char* name) {
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kShellFolders, name);
+    }
+
+    // Product traces for which keep(trace) is true must be present, the others gone;
+    // every neighbour must be present.
+    template <typename Keep>
+    void ExpectTraces(Keep keep) {
+        for (const Trace& t : AllTraces(layout)) {
+            const bool expected = !t.productTrace || keep(t);
+            EXPECT_EQ(t.Present(), expected)
+                << t.Label() << (expected ? " is gone but should be there" : " is still there");
+        }
+    }
+    void ExpectAllProductTracesGone() {
+        ExpectTraces([](const Trace&) { return false; });
+    }
+    void ExpectNothingRemoved() {
+        ExpectTraces([](const Trace&) { return true; });
+        EXPECT_TRUE(PathExists(layout.installDir + "\\.cfg"));
+    }
+    void ExpectProgramsRunning(bool running) {
+        for (const auto& program : programs) EXPECT_EQ(program.HasEnded(running ? 0 : 3000), !running);
+    }
+};
+

@@ -1,0 +1,36 @@
+// What a run did, target by target, for the log of an unattended run and its
+// exit code. Portable: no windows.h.
+#pragma once
+#include <string>
+#include <vector>
+
+class RunLog {
+public:
+    void Line(const std::string& text) { text_ += text + "\r\n"; }
+
+    // One removal target: whether it was there before and after, and whether
+    // what stays is scheduled for deletion at the next restart.
+    void Removal(const std::string& target, bool before, bool after, bool scheduled,
+                 unsigned long error);
+    void Skipped(const std::string& target, const std::string& reason);
+
+    // Folders the run removes: the log is never written inside them.
+    void RemovesFolder(const std::string& folder) { removedFolders_.push_back(folder); }
+    const std::vector<std::string>& RemovedFolders() const { return removedFolders_; }
+
+    bool AnyLeft() const { return anyLeft_; }
+    bool AnyScheduled() const { return anyScheduled_; }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+    std::vector<std::string> removedFolders_;
+    bool anyLeft_ = false;
+    bool anyScheduled_ = false;
+};
+
+// The exit codes of an unattended run, as deployment tools know them.
+constexpr unsigned kExitSuccess = 0;
+constexpr unsigned kExitFatalError = 1603;     // a registry value of the wrong type, or something left
+constexpr unsigned kExitNotInstalled = 1605;   // no installation record
+constexpr unsigned kExitRestartNeeded = 3010;  // done; a restart finishes the removal
