@@ -18,7 +18,10 @@ test: build
 	cd $(BUILD)/win64 && ctest --output-on-failure -j2; status=$$?; \
 	  ../../scripts/wine-stop.sh ../wineprefix; exit $$status
 
+# Uninst.exe on a planted installation in a fresh sandboxed prefix (build/demoprefix);
+# DEMO_ARGS=/y passes its switch, INTERACTIVE=1 (with DISPLAY) leaves its boxes to you.
 demo: build
+	DEMO_ARGS="$(DEMO_ARGS)" INTERACTIVE="$(INTERACTIVE)" scripts/demo.sh $(BUILD)/win64
 
 # Figures, never a pass or fail: removal against Wine's own tools and a native rm -rf,
 # in a sandboxed prefix of its own (build/benchprefix).

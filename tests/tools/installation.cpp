@@ -83,36 +83,40 @@ bool Trace::Present() const {
 std::vector<Trace> AllTraces(const InstallationLayout& l) {
     const std::string group = l.programsDir + "\\Tolvane 8";
     const HKEY lm = HKEY_LOCAL_MACHINE, cr = HKEY_CLASSES_ROOT;
+    const auto neighbour = [](const char* why) { return std::string("neighbour: not the product's, ") + why; };
     return {
-        {Trace::File, nullptr, l.windowsDir + "\\MarkOfQxInfo.ini", "", true},
-        {Trace::File, nullptr, l.windowsDir + "\\MarkOfQxInfo.ini.txt", "", false},
-        {Trace::Folder, nullptr, l.installDir, "", true},
-        {Trace::File, nullptr, l.installDir + "\\QX7.exe", "", true},
-        {Trace::File, nullptr, l.installDir + "\\data\\deep\\er\\level.dat", "", true},
-        {Trace::Folder, nullptr, l.installDir + "0", "", false},
-        {Trace::File, nullptr, ParentOf(l.installDir) + "\\Tolvane.txt", "", false},
-        {Trace::Folder, nullptr, group, "", true},
-        {Trace::File, nullptr, group + "\\Tolvane 8.lnk", "", true},
-        {Trace::File, nullptr, l.programsDir + "\\Tolvane 7\\Tolvane 7.lnk", "", false},
-        {Trace::File, nullptr, l.desktopDir + "\\Tolvane Sprite.LNK", "", true},
-        {Trace::File, nullptr, l.desktopDir + "\\Tolvane 8.LNK", "", true},
-        {Trace::File, nullptr, l.desktopDir + "\\Tolvane 80.LNK", "", false},
-        {Trace::Key, lm, "Software\\QX8", "", true},
-        {Trace::Key, lm, "Software\\QX80", "", false},
-        {Trace::Value, lm, kRunKey, "QXstarter", true},
-        {Trace::Value, lm, kRunKey, "QXstarter2", false},
-        {Trace::Key, lm, std::string(kUninstallKey) + "\\QX8", "", true},
-        {Trace::Key, lm, std::string(kUninstallKey) + "\\QX80", "", false},
-        {Trace::Key, cr, ".qx", "", true},
-        {Trace::Key, cr, ".qxx", "", true},
-        {Trace::Key, cr, ".qxy", "", false},
-        {Trace::Key, cr, "qxfile", "", true},
-        {Trace::Key, cr, "qxfile2", "", false},
-        {Trace::Key, cr, "CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}", "", true},
-        {Trace::Key, cr, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C59}", "", true},
-        {Trace::Key, cr, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C5A}", "", false},
-        {Trace::Key, cr, "DirectAnimation.DAKrvNowlPze.0.3", "", true},
-        {Trace::Key, cr, "DirectAnimation.DAKrvNowlPze.0.4", "", false},
+        {Trace::File, nullptr, l.windowsDir + "\\MarkOfQxInfo.ini", "", true, "the information file"},
+        {Trace::File, nullptr, l.windowsDir + "\\MarkOfQxInfo.ini.txt", "", false, neighbour("longer name")},
+        {Trace::Folder, nullptr, l.installDir, "", true, "the installation folder"},
+        {Trace::File, nullptr, l.installDir + "\\QX7.exe", "", true, "a program of the product"},
+        {Trace::File, nullptr, l.installDir + "\\data\\deep\\er\\level.dat", "", true, "four folders down"},
+        {Trace::File, nullptr, l.installDir + "\\.cfg", "", true, "dot-named"},
+        {Trace::File, nullptr, l.installDir + "\\sys.bin", "", true, ""},
+        {Trace::File, nullptr, l.installDir + "\\..x\\a b c.txt", "", true, "in a folder named \"..x\""},
+        {Trace::Folder, nullptr, l.installDir + "0", "", false, neighbour("the folder's name plus a character")},
+        {Trace::File, nullptr, ParentOf(l.installDir) + "\\Tolvane.txt", "", false, neighbour("beside the installation folder")},
+        {Trace::Folder, nullptr, group, "", true, "the Start-menu group"},
+        {Trace::File, nullptr, group + "\\Tolvane 8.lnk", "", true, "a shortcut in the group"},
+        {Trace::File, nullptr, l.programsDir + "\\Tolvane 7\\Tolvane 7.lnk", "", false, neighbour("another group")},
+        {Trace::File, nullptr, l.desktopDir + "\\Tolvane Sprite.LNK", "", true, "a desktop shortcut"},
+        {Trace::File, nullptr, l.desktopDir + "\\Tolvane 8.LNK", "", true, "a desktop shortcut"},
+        {Trace::File, nullptr, l.desktopDir + "\\Tolvane 80.LNK", "", false, neighbour("another shortcut name")},
+        {Trace::Key, lm, "Software\\QX8", "", true, "the installation record"},
+        {Trace::Key, lm, "Software\\QX80", "", false, neighbour("the key's name plus a character")},
+        {Trace::Value, lm, kRunKey, "QXstarter", true, "the start-up entry"},
+        {Trace::Value, lm, kRunKey, "QXstarter2", false, neighbour("another value of the same key")},
+        {Trace::Key, lm, std::string(kUninstallKey) + "\\QX8", "", true, "the uninstall entry"},
+        {Trace::Key, lm, std::string(kUninstallKey) + "\\QX80", "", false, neighbour("the key's name plus a character")},
+        {Trace::Key, cr, ".qx", "", true, "a file type"},
+        {Trace::Key, cr, ".qxx", "", true, "a file type"},
+        {Trace::Key, cr, ".qxy", "", false, neighbour("another file type")},
+        {Trace::Key, cr, "qxfile", "", true, "the file class"},
+        {Trace::Key, cr, "qxfile2", "", false, neighbour("the class's name plus a character")},
+        {Trace::Key, cr, "CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}", "", true, "a COM class"},
+        {Trace::Key, cr, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C59}", "", true, "a COM class"},
+        {Trace::Key, cr, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C5A}", "", false, neighbour("another class identifier")},
+        {Trace::Key, cr, "DirectAnimation.DAKrvNowlPze.0.3", "", true, "a program identifier"},
+        {Trace::Key, cr, "DirectAnimation.DAKrvNowlPze.0.4", "", false, neighbour("another version")},
     };
 }
 
@@ -131,7 +135,7 @@ void PlantInstallation(const InstallationLayout& l) {
         }
     }
     // The product's information file is marked read-only and hidden; the
-    // installation folder holds marked and dot-named entries too.
+    // installation folder holds marked and dot-named entries too (planted plain above).
     WriteTextFile(l.windowsDir + "\\MarkOfQxInfo.ini", "[QX]",
                   FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
     WriteTextFile(l.installDir + "\\.cfg", "", FILE_ATTRIBUTE_HIDDEN);

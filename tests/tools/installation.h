@@ -12,6 +12,7 @@ struct Trace {
     std::string path;      // file or folder path, or key path
     std::string valueName; // Value only
     bool productTrace;     // true: the run removes it; false: a neighbour that stays
+    std::string note;      // what it is; for a neighbour, why it is not the product's
     std::string Label() const;
     bool Present() const;
 };

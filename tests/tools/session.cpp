@@ -71,8 +71,8 @@ void Press(HWND dialog, Answer answer) {
 
 }  // namespace
 
-DialogAnswerer::DialogAnswerer(DWORD processId, std::vector<Answer> answers)
-    : processId_(processId), answers_(std::move(answers)) {
+DialogAnswerer::DialogAnswerer(DWORD processId, std::vector<Answer> answers, DialogSeen onSeen)
+    : processId_(processId), answers_(std::move(answers)), onSeen_(std::move(onSeen)) {
     if (answers_.empty()) answers_.push_back(Answer::Ok);
     stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
@@ -109,6 +109,7 @@ void DialogAnswerer::Poll() {
         EnumChildWindows(dialog, CollectPart, reinterpret_cast<LPARAM>(&parts));
         seen_.push_back({WindowText(dialog), parts.text, parts.buttons});
         handled_.push_back(dialog);
+        if (onSeen_) onSeen_(seen_.back(), dialog);
         const std::size_t index = std::min(seen_.size(), answers_.size()) - 1;
         Press(dialog, answers_[index]);
     }
@@ -161,9 +162,9 @@ DWORD StartedProcess::ExitCode() const {
 }
 
 RunResult RunProgram(const std::string& program, const std::string& arguments,
-                     std::vector<Answer> answers, DWORD timeoutMs) {
+                     std::vector<Answer> answers, DWORD timeoutMs, DialogSeen onSeen) {
     StartedProcess process(program, arguments);
-    DialogAnswerer answerer(process.Id(), std::move(answers));
+    DialogAnswerer answerer(process.Id(), std::move(answers), std::move(onSeen));
     RunResult result;
     result.timedOut = !process.HasEnded(timeoutMs);
     result.dialogs = answerer.Stop();

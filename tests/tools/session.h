@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,16 @@ struct SeenDialog {
 
 enum class Answer { Ok, Cancel, Close, None };
 
+// Called on the watching thread for each dialog as it is seen, before it is
+// answered (the dialog's window is still open).
+using DialogSeen = std::function<void(const SeenDialog&, HWND dialog)>;
+
 // Watches for the dialogs (window class "#32770") of one process, records each
 // and answers it with the next answer of the list (the last one repeats; with
 // Answer::None, dialogs are only recorded and left open).
 class DialogAnswerer {
 public:
-    DialogAnswerer(DWORD processId, std::vector<Answer> answers);
+    DialogAnswerer(DWORD processId, std::vector<Answer> answers, DialogSeen onSeen = {});
     ~DialogAnswerer();
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
@@ -31,6 +36,7 @@ private:
 
     DWORD processId_;
     std::vector<Answer> answers_;
+    DialogSeen onSeen_;
     std::vector<SeenDialog> seen_;
     std::vector<HWND> handled_;
     HANDLE stop_;
@@ -49,7 +55,8 @@ std::string ProgramBeside(const std::string& fileName);
 // Runs program with the command line "\"program\" arguments" (or exactly
 // commandLine when given), answering its dialogs; kills it after timeoutMs.
 RunResult RunProgram(const std::string& program, const std::string& arguments,
-                     std::vector<Answer> answers, DWORD timeoutMs = 60000);
+                     std::vector<Answer> answers, DWORD timeoutMs = 60000,
+                     DialogSeen onSeen = {});
 
 // A started helper process; ended and closed when it goes out of scope.
 class StartedProcess {

@@ -1,0 +1,44 @@
+#!/bin/bash
+# Runs Uninst.exe on a planted Tolvane 8 installation, in a sandboxed Wine prefix
+# made fresh for each run (build/demoprefix), and prints what happened.
+# Usage: scripts/demo.sh [BUILD_DIR]   (default build/win64, after `make build`)
+# Environment: DEMO_ARGS      Uninst.exe's arguments (e.g. DEMO_ARGS=/y)
+#              INTERACTIVE=1  with DISPLAY set: the message boxes appear on the
+#                             screen and wait for you
+#              DEMO_OPTIONS   further options of the driver (tests/tools/demo.cpp)
+# Ends with the driver's status: 0 when the run ended as expected.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=$(realpath "${1:-$root/build/win64}")
+prefix=${DEMO_PREFIX:-$root/build/demoprefix}
+WINE=/usr/lib/wine/wine64
+
+for exe in demo.exe Uninst.exe window_owner.exe; do
+  [ -f "$build/$exe" ] || { echo "demo: $build/$exe is missing (make build first)" >&2; exit 1; }
+done
+
+driver=()
+mode=
+if [ "${INTERACTIVE:-0}" = 1 ]; then
+  [ -n "${DISPLAY:-}" ] || { echo "demo: INTERACTIVE=1 needs DISPLAY" >&2; exit 1; }
+  mode=--x11
+  driver+=(--ask-user)
+fi
+read -r -a options <<<"${DEMO_OPTIONS:-}"
+driver+=("${options[@]}")
+
+"$here/wine-stop.sh" "$prefix"  # a server left from an earlier run
+rm -rf "$prefix" "$prefix.lock"
+echo "demo: making the sandboxed prefix $prefix" >&2
+"$here/wine-prefix.sh" "$prefix" $mode
+trap '"$here/wine-stop.sh" "$prefix"' EXIT
+
+export WINEPREFIX="$prefix" HOME="$prefix/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$prefix/drive_c/bin"
+cp "$build/demo.exe" "$build/Uninst.exe" "$build/window_owner.exe" "$prefix/drive_c/bin/"
+# A working directory inside the prefix's drive: one outside it reads as
+# "unix\..." in the programs.
+cd "$prefix/drive_c"
+read -r -a args <<<"${DEMO_ARGS:-}"
+"$WINE" 'C:\bin\demo.exe' "${driver[@]}" -- "${args[@]}" | tr -d '\r'
