@@ -137,9 +137,13 @@ TEST_F(Unattended, LogOfASecondRunSaysWhatWasAbsent) {
 }
 
 TEST_F(Unattended, LogIsNeverWrittenInsideAFolderTheRunRemoves) {
-    const RunResult result = Run("/quiet \"/log=" + layout.installDir + "\\u.log\"", {Answer::None});
-    EXPECT_EQ(result.exitCode, kSuccess);
-    EXPECT_FALSE(PathExists(layout.installDir)) << "the log brought the folder back";
+    // A file in use keeps the folder until the restart; the log must not land there.
+    StartedProcess holder = HoldFile(layout.installDir + "\\held.dat");
+    const std::string log = layout.installDir + "\\u.log";
+    const RunResult result = Run("/quiet \"/log=" + log + "\"", {Answer::None});
+    EXPECT_EQ(result.exitCode, kRestart);
+    EXPECT_TRUE(PathExists(layout.installDir));
+    EXPECT_FALSE(PathExists(log));
 }
 
 TEST_F(Unattended, LogThatCannotBeWrittenChangesNothing) {
