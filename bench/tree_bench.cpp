@@ -321,11 +321,15 @@ int RunUninst(const std::string& exe) {
         }
     }
     const double ms = watch.Milliseconds();
-    HWND ok = GetDlgItem(search.box, IDOK);
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(ok ? ok : search.box, ok ? BM_CLICK : WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000,
-                        &result);
-    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+    // The box may not take input at the moment it shows: press OK again until it goes.
+    bool ended = false;
+    for (int attempt = 0; attempt < 60 && !ended; ++attempt) {
+        if (IsWindow(search.box))
+            PostMessageA(search.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(search.box, IDOK)));
+        ended = WaitForSingleObject(process.hProcess, 500) == WAIT_OBJECT_0;
+    }
+    if (!ended) {
         TerminateProcess(process.hProcess, 1);
         return Fail("the uninstaller did not end after its box was closed");
     }
