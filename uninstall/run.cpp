@@ -98,6 +98,8 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir) {
             programsDir};
 }
 
+std::string InfoFilePath() { return WindowsDirectory() + kInfoFileName; }
+
 bool IsAbsoluteFolder(const std::string& path) { return !CanonicalFolderPath(path).empty(); }
 
 bool PathExists(const std::string& path) {
@@ -166,8 +168,6 @@ unsigned long TerminateByWindowClass(const std::string& className) {
     GetExitCodeProcess(process.get(), &exitCode);
     return TerminateProcess(process.get(), exitCode) ? processId : 0;
 }
-
-std::string InfoFilePath() { return WindowsDirectory() + kInfoFileName; }
 
 unsigned long RemoveInfoFile() {
     const std::string path = InfoFilePath();
