@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/handles.h"
+#include "platform/text.h"
 #include "uninstall/folder_paths.h"
 
 bool ChangeToDir(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
@@ -21,10 +23,6 @@ std::string CurrentDir() {
 
 namespace {
 
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 std::string WithTrailingBackslash(std::string path) {
     if (path.empty() || path.back() != '\\') path += '\\';
     return path;
@@ -38,24 +36,65 @@ std::string ParentOf(const std::string& path) {
     return trimmed.substr(0, slash + 1);
 }
 
-// Empties the current directory, which is dir.
-void RemoveEntries(const std::string& dir) {
+// One name that the system takes as it is: no separator, wildcard or stream
+// colon, not "." or "..", no trailing dot or blank (which the system drops).
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 32 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
+    return name.back() != '.' && name.back() != ' ';
+}
+
+// The name to reach an entry by. FindFirstFileA gives a name the ANSI code page
+// cannot hold as its best-fit letters: fullwidth dots and backslash read "..\..", which
+// taken literally leads out of the tree. Such an entry is reached by its short
+// name, or not at all.
+std::string NameToReach(const WIN32_FIND_DATAA& entry) {
+    if (IsPlainName(entry.cFileName)) return entry.cFileName;
+    if (IsPlainName(entry.cAlternateFileName)) return entry.cAlternateFileName;
+    return "";
+}
+
+bool RemoveEntries(const std::string& dir);
+
+// Removes the folder name of dir, the current directory, and returns there;
+// false when it cannot return.
+bool RemoveSubfolder(const std::string& dir, const std::string& name) {
+    const std::string sub = dir + name + "\\";
+    // A folder past what the current directory can reach is not entered: it stays.
+    if (ChangeToDir(sub)) {
+        // Only the folder the name leads to, never one the system resolved it to.
+        const bool entered = EqualsIgnoreCase(WithTrailingBackslash(CurrentDir()), sub);
+        const bool emptied = entered && RemoveEntries(sub);
+        if (!ChangeToDir(dir)) return false;
+        if (!emptied) return true;
+    }
+    RemoveDirectoryA(sub.c_str());
+    return true;
+}
+
+// Empties the current directory, which is dir; false when the walk lost its way
+// (the current directory could not be set back to dir).
+bool RemoveEntries(const std::string& dir) {
     WIN32_FIND_DATAA entry;
-    UniqueFind search(FindFirstFileExA("*.*", FindExInfoBasic, &entry, FindExSearchNameMatch,
+    UniqueFind search(FindFirstFileExA("*.*", FindExInfoStandard, &entry, FindExSearchNameMatch,
                                        nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (!search) return;
+    if (!search) return true;
     do {
         const DWORD attributes = entry.dwFileAttributes;
+        const std::string name = NameToReach(entry);
+        if (name.empty()) continue;
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             // A junction, symbolic link or mount point: remove the link itself and
             // never walk into it, or a link would reach files anywhere (or loop).
-            if (!RemoveDirectoryA(entry.cFileName)) DeleteFileA(entry.cFileName);
+            if (!RemoveDirectoryA(name.c_str())) DeleteFileA(name.c_str());
         } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!IsDotOrDotDot(entry.cFileName)) RemoveDirTree(dir + entry.cFileName + "\\");
+            if (!RemoveSubfolder(dir, name)) return false;
         } else {
-            DeleteFileA(entry.cFileName);
+            DeleteFileA(name.c_str());
         }
     } while (FindNextFileA(search.get(), &entry));
+    return true;
 }
 
 }  // namespace
