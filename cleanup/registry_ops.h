@@ -10,7 +10,9 @@
 // 'NAME'", "Invalid data type for 'NAME'") for a value that is not a string.
 std::string ReadRegString(HKEY root, const std::string& keyPath, const std::string& valueName);
 
-// Removes keyPath with its whole subtree, deepest keys first.
+// Removes keyPath with its whole subtree, deepest keys first, at any depth (the
+// walk keeps its way down on the heap). Keys that cannot be removed stay, with
+// the keys above them.
 void DeleteRegKey(HKEY root, const std::string& keyPath);
 
 // Removes one value of keyPath.
