@@ -10,8 +10,10 @@
 // 'NAME'", "Invalid data type for 'NAME'") for a value that is not a string.
 std::string ReadRegString(HKEY root, const std::string& keyPath, const std::string& valueName);
 
-// Removes keyPath with its whole subtree, deepest keys first. Returns the status
-// of the removal of keyPath itself (for a log; the run goes on whatever it is).
+// Removes keyPath with its whole subtree, deepest keys first, at any depth (the
+// walk keeps its way down on the heap). Keys that cannot be removed stay, with
+// the keys above them. Returns the status of the removal of keyPath itself (for
+// a log; the run goes on whatever it is).
 LONG DeleteRegKey(HKEY root, const std::string& keyPath);
 
 // Removes one value of keyPath. Returns the status of the removal, or of the

@@ -27,21 +27,7 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-class Unattended : public Uninstall {
-protected:
-    // Starts a program that holds path open without sharing, and waits until it does.
-    StartedProcess HoldFile(const std::string& path) {
-        StartedProcess holder(ProgramBeside("file_holder.exe"), path);
-        for (int i = 0; i < 250; ++i) {
-            HANDLE probe = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
-            if (probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) return holder;
-            if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
-            Sleep(20);
-        }
-        throw std::runtime_error("file_holder.exe does not hold " + path);
-    }
-};
+class Unattended : public Uninstall {};
 
 class QuietRun : public Unattended, public ::testing::WithParamInterface<const char*> {};
 
@@ -138,7 +124,7 @@ TEST_F(Unattended, LogOfASecondRunSaysWhatWasAbsent) {
 
 TEST_F(Unattended, LogIsNeverWrittenInsideAFolderTheRunRemoves) {
     // A file in use keeps the folder until the restart; the log must not land there.
-    StartedProcess holder = HoldFile(layout.installDir + "\\held.dat");
+    StartedProcess holder = StartFileHolder(layout.installDir + "\\held.dat");
     const std::string log = layout.installDir + "\\u.log";
     const RunResult result = Run("/quiet \"/log=" + log + "\"", {Answer::None});
     EXPECT_EQ(result.exitCode, kRestart);
@@ -160,7 +146,7 @@ TEST_P(HeldFile, StaysWithItsFoldersForTheNextRestartAndTheRestGoes) {
     const bool quiet = GetParam();
     const std::string held = layout.installDir + "\\data\\held.dat";
     WriteTextFile(held, "in use");
-    StartedProcess holder = HoldFile(held);
+    StartedProcess holder = StartFileHolder(held);
 
     const RunResult result = Run(quiet ? "/quiet" : "/y", {Answer::Ok});
     EXPECT_EQ(result.exitCode, quiet ? kRestart : kSuccess);

@@ -29,24 +29,38 @@ void WriteTextFile(const std::string& path, const std::string& text, DWORD attri
         throw std::runtime_error("cannot set the attributes of " + path);
 }
 
+namespace {
+
+// Wide names and "\\?\" paths: any name, at any depth, taken literally (an ANSI
+// listing would give best-fit names such as "..\..").
+void ForceRemoveTreeW(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
+        return;
+    }
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..") ForceRemoveTreeW(path + L"\\" + name);
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
 void ForceRemoveTree(const std::string& path) {
     std::string dir = path;
     while (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
-    const DWORD attributes = GetFileAttributesA(dir.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        if (!DeleteFileA(dir.c_str())) RemoveDirectoryA(dir.c_str());
-        return;
-    }
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = entry.cFileName;
-            if (name != "." && name != "..") ForceRemoveTree(dir + "\\" + name);
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
-    }
-    RemoveDirectoryA(dir.c_str());
+    std::wstring wide(dir.size() + 1, L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, dir.c_str(), static_cast<int>(dir.size()), wide.data(),
+                                    static_cast<int>(wide.size())));
+    if (wide.size() < 3 || wide[1] != L':') throw std::runtime_error("not an absolute path: " + path);
+    ForceRemoveTreeW(L"\\\\?\\" + wide);
 }

@@ -186,3 +186,15 @@ StartedProcess StartWindowOwner(const std::string& className) {
         throw std::runtime_error("window_owner.exe made no window of class " + className);
     return owner;
 }
+
+StartedProcess StartFileHolder(const std::string& path) {
+    StartedProcess holder(ProgramBeside("file_holder.exe"), path);
+    for (int i = 0; i < 500 && !holder.HasEnded(0); ++i) {
+        const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) return holder;
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        Sleep(20);
+    }
+    throw std::runtime_error("file_holder.exe did not take " + path);
+}

@@ -80,5 +80,9 @@ private:
 // that window exists.
 StartedProcess StartWindowOwner(const std::string& className);
 
+// Starts file_holder.exe on path and waits until it holds the file open
+// without sharing (an open of ours is refused).
+StartedProcess StartFileHolder(const std::string& path);
+
 // The number of top-level windows of className owned by process id (0: any).
 int CountWindows(const std::string& className, DWORD processId = 0);

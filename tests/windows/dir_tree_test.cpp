@@ -2,6 +2,7 @@
 
 #include "cleanup/dir_tree.h"
 #include "scratch.h"
+#include "tools/session.h"
 
 namespace {
 
@@ -157,6 +158,160 @@ TEST(DirTreeLinks, LinksAreNeverFollowed) {
     EXPECT_TRUE(PathExists("C:\\links\\target\\keep.txt"));
     EXPECT_TRUE(PathExists("C:\\links\\target\\deeper\\keep.txt"));
     EXPECT_EQ(LeftoversOtherThanLinks("C:\\links\\tree"), std::vector<std::string>());
+}
+
+}  // namespace
+
+namespace {
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// Made with the wide functions and "\\?\" paths, which reach past MAX_PATH and
+// take any name; path is ASCII.
+void MakeDirW(const std::wstring& path) { ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr)); }
+void MakeFileW(const std::wstring& path) {
+    const HANDLE file = CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+}
+bool ExistsW(const std::wstring& path) {
+    return GetFileAttributesW((L"\\\\?\\" + path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A chain of folders reaching well past MAX_PATH, a file in each; beside it a
+// shallow folder. The walk goes through the current directory, which cannot be
+// set to a folder of MAX_PATH characters or more: what lies there stays, with
+// the folders above it, and everything it can reach goes.
+TEST_F(DirTree, TreeDeeperThanMaxPathLeavesWhatItCannotEnterAndRemovesTheRest) {
+    scratch.MakeFile("deep\\shallow\\a.txt");
+    scratch.MakeFile("deep\\top.txt");
+    std::vector<std::wstring> levels;
+    std::wstring path = Wide(scratch.Sub("deep"));
+    while (path.size() < 2 * MAX_PATH) {
+        path += L"\\level-" + std::to_wstring(levels.size()) + L"-abcdefghijklmnop";
+        MakeDirW(path);
+        MakeFileW(path + L"\\f.txt");
+        levels.push_back(path);
+    }
+    std::vector<bool> enterable;
+    for (const auto& level : levels) enterable.push_back(ChangeToDir(std::string(level.begin(), level.end())));
+    ASSERT_TRUE(enterable.front());
+    ASSERT_FALSE(enterable.back()) << "the chain does not reach past what can be entered";
+    ASSERT_TRUE(ChangeToDir(outside));
+
+    RemoveDirTree(scratch.Sub("deep"));
+
+    EXPECT_EQ(CurrentDir(), outside);
+    ExpectOutsideUntouched();
+    EXPECT_FALSE(PathExists(scratch.Sub("deep\\shallow")));
+    EXPECT_FALSE(PathExists(scratch.Sub("deep\\top.txt")));
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const std::wstring file = levels[i] + L"\\f.txt";
+        if (file.size() < MAX_PATH) {
+            EXPECT_FALSE(ExistsW(file)) << "level " << i << " was reachable";
+        }
+        if (!enterable[i]) {
+            EXPECT_TRUE(ExistsW(file)) << "level " << i << " cannot be entered";
+        }
+        EXPECT_TRUE(ExistsW(levels[i])) << "level " << i << " holds what stays";
+    }
+}
+
+TEST_F(DirTree, TenThousandFilesInOneFolderAllGo) {
+    scratch.MakeFile("many\\sub\\inner.txt");
+    for (int i = 0; i < 10000; ++i) {
+        const std::string path = scratch.Sub("many\\file-" + std::to_string(i) + ".dat");
+        const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+        CloseHandle(file);
+    }
+    RemoveDirTree(scratch.Sub("many"));
+    EXPECT_FALSE(PathExists(scratch.Sub("many")));
+    EXPECT_EQ(CurrentDir(), outside);
+    ExpectOutsideUntouched();
+}
+
+TEST_F(DirTree, NamesWithEveryByteFrom0x80To0xFFGo) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::string name(1, static_cast<char>(byte));
+        scratch.MakeFile("high\\file " + name + ".txt");
+        scratch.MakeFile("high\\folder " + name + "\\" + name + name);
+    }
+    RemoveDirTree(scratch.Sub("high"));
+    EXPECT_FALSE(PathExists(scratch.Sub("high")));
+    ExpectOutsideUntouched();
+}
+
+// Names that the ANSI code page cannot hold come through FindFirstFileA as the
+// code page's nearest letters: fullwidth dots and backslashes read as "..\..",
+// a fullwidth "..." as "...", CJK as "?". Taken literally they lead out of the
+// tree (or back into it, for ever).
+struct ForeignNameCase {
+    const char* label;
+    std::wstring name;
+    bool folder;
+};
+void PrintTo(const ForeignNameCase& c, std::ostream* os) { *os << c.label; }
+
+class ForeignNames : public DirTree, public ::testing::WithParamInterface<ForeignNameCase> {};
+
+TEST_P(ForeignNames, LeadNowhereButToTheEntryItself) {
+    // C:\scratch\<test>\a\b\tree; "..\..\.." from inside tree is the scratch folder.
+    const std::wstring tree = Wide(scratch.Sub("a\\b\\tree"));
+    scratch.MakeFile("a\\b\\tree\\plain.txt");
+    scratch.MakeFile("a\\b\\keep.txt");
+    scratch.MakeFile("a\\keep.txt");
+    const std::wstring entry = tree + L"\\" + GetParam().name;
+    if (GetParam().folder) {
+        MakeDirW(entry);
+        MakeFileW(entry + L"\\inner.txt");
+    } else {
+        MakeFileW(entry);
+    }
+
+    RemoveDirTree(scratch.Sub("a\\b\\tree"));
+
+    EXPECT_TRUE(PathExists(scratch.Sub("a\\b\\keep.txt")));
+    EXPECT_TRUE(PathExists(scratch.Sub("a\\keep.txt")));
+    ExpectOutsideUntouched();
+    EXPECT_EQ(CurrentDir(), outside);
+    EXPECT_FALSE(ExistsW(tree)) << "the entry is reached by its short name";
+}
+
+const wchar_t kDots2[] = L"\xFF0E\xFF0E";
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignNames,
+    ::testing::Values(
+        ForeignNameCase{"folderDotDotUp", std::wstring(kDots2) + L"\xFF3C" + kDots2, true},
+        ForeignNameCase{"folderDotDot", kDots2, true},
+        ForeignNameCase{"folderThreeDots", L"\xFF0E\xFF0E\xFF0E", true},
+        ForeignNameCase{"folderDotBlank", L"\xFF0E\x3000", true},
+        ForeignNameCase{"folderCjk", L"\x4E2D\x6587", true},
+        ForeignNameCase{"fileUpToOutside",
+                        std::wstring(kDots2) + L"\xFF3C" + kDots2 + L"\xFF3C" + kDots2 + L"\xFF3C" +
+                            L"outside\xFF3Ckeep.txt",
+                        false},
+        ForeignNameCase{"fileUpOne", std::wstring(kDots2) + L"\xFF3C" + L"keep.txt", false},
+        ForeignNameCase{"fileWildcard", L"\xFF0A.txt", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DirTree, FileHeldOpenByAnotherProgramStaysAndTheRestGoes) {
+    scratch.MakeFile("held\\sub\\busy.txt");
+    scratch.MakeFile("held\\sub\\free.txt");
+    scratch.MakeFile("held\\other\\free.txt");
+    scratch.MakeFile("held\\free.txt");
+    {
+        StartedProcess holder = StartFileHolder(scratch.Sub("held\\sub\\busy.txt"));
+        RemoveDirTree(scratch.Sub("held"));
+        EXPECT_TRUE(PathExists(scratch.Sub("held\\sub\\busy.txt")));
+        EXPECT_FALSE(PathExists(scratch.Sub("held\\sub\\free.txt")));
+        EXPECT_FALSE(PathExists(scratch.Sub("held\\other")));
+        EXPECT_FALSE(PathExists(scratch.Sub("held\\free.txt")));
+        EXPECT_EQ(CurrentDir(), outside);
+    }
+    ExpectOutsideUntouched();
 }
 
 }  // namespace

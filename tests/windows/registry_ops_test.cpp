@@ -124,3 +124,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegistryOps, DeleteKeyRemovesAThousandSubkeys) {
+    for (int i = 0; i < 1000; ++i) scratch.SetString("wide\\sub" + std::to_string(i), "v", "x");
+    scratch.SetString("wideSibling", "v", "stays");
+    DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("wide"));
+    EXPECT_FALSE(scratch.KeyExists("wide"));
+    EXPECT_TRUE(scratch.ValueExists("wideSibling", "v"));
+}
+
+// Windows stops at 512 levels; Wine has no limit (100,000 levels were made, each
+// below the last; only a full path of more than 32,767 characters is refused).
+// The walk must not use the stack for each level.
+TEST_F(RegistryOps, DeleteKeyRemovesAKeyNestedFarDeeperThanWindowsAllows) {
+    constexpr int kLevels = 40000;
+    scratch.CreateKey("deep");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, scratch.Sub("deep").c_str(), 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    for (int level = 0; level < kLevels; ++level) {
+        HKEY below = nullptr;
+        const LONG status = RegCreateKeyExA(key, level % 2 ? "k" : "\xE9\xFF", 0, nullptr, 0,
+                                            KEY_ALL_ACCESS, nullptr, &below, nullptr);
+        RegCloseKey(key);
+        ASSERT_EQ(status, ERROR_SUCCESS) << "level " << level;
+        key = below;
+    }
+    RegSetValueExA(key, "bottom", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+    RegCloseKey(key);
+    scratch.SetString("deepSibling", "v", "stays");
+
+    DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("deep"));
+
+    EXPECT_FALSE(scratch.KeyExists("deep"));
+    EXPECT_TRUE(scratch.ValueExists("deepSibling", "v"));
+}
+
+TEST_F(RegistryOps, DeleteKeyRemovesNamesWithEveryByteFrom0x80To0xFF) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::string name = "n" + std::string(2, static_cast<char>(byte)) + std::to_string(byte);
+        scratch.SetString("high\\" + name, name, "x");
+        scratch.SetString("high\\" + name + "\\" + name + "\\" + name, name, "x");
+        scratch.SetString("high", name, "x");
+    }
+    scratch.SetString("high\xFF", "v", "stays");
+    DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("high"));
+    EXPECT_FALSE(scratch.KeyExists("high"));
+    EXPECT_TRUE(scratch.ValueExists("high\xFF", "v"));
+}
+
+// Value names ignore letter case, in the code page too ("\x8A" and "\x9A" are one
+// letter): the number keeps the names apart.
+std::string HighName(int byte) { return "v" + std::string(1, static_cast<char>(byte)) + std::to_string(byte); }
+
+TEST_F(RegistryOps, ValuesNamedWithBytesFrom0x80To0xFFAreReadAndDeletedByName) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::string name = HighName(byte);
+        scratch.SetString("", name, name);
+    }
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::string name = HighName(byte);
+        EXPECT_EQ(Read(name), name) << byte;
+        DeleteRegValue(HKEY_CURRENT_USER, scratch.Path(), name);
+        EXPECT_FALSE(scratch.ValueExists("", name)) << byte;
+        if (byte < 0xFF) {
+            const std::string next = HighName(byte + 1);
+            EXPECT_TRUE(scratch.ValueExists("", next)) << byte << " took its neighbour";
+        }
+    }
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "cleanup/registry_ops.h"
+
 namespace {
 const char kScratchRoot[] = "Software\\UninstTests";
 
@@ -20,13 +22,15 @@ std::string ScratchName() {
     return name;
 }
 
+// Wine's RegDeleteTreeA recurses once per level and overflows its stack on the
+// deep keys some tests make; DeleteRegKey walks them on the heap.
 ScratchKey::ScratchKey() : path_(std::string(kScratchRoot) + "\\" + ScratchName()) {
-    RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+    DeleteRegKey(HKEY_CURRENT_USER, path_);
     CreateKey("");
 }
 
 ScratchKey::~ScratchKey() {
-    RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+    DeleteRegKey(HKEY_CURRENT_USER, path_);
     RegDeleteKeyA(HKEY_CURRENT_USER, kScratchRoot);  // fails, as it should, while others use it
 }
 
