@@ -70,6 +70,10 @@ protected:
     std::vector<StartedProcess> programs;
 
     void SetUp() override {
+        // Wine's boot, started beside the first program of a fresh server, rewrites
+        // the shell folder values that some tests set: let it finish first.
+        ASSERT_TRUE(WaitUntilNoProcess("wineboot.exe"));
+        layout = DefaultLayout();
         ASSERT_FALSE(layout.programsDir.empty());
         ASSERT_FALSE(layout.desktopDir.empty());
         PlantInstallation(layout);

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <utility>
 #include <stdexcept>
@@ -197,4 +199,23 @@ StartedProcess StartFileHolder(const std::string& path) {
         Sleep(20);
     }
     throw std::runtime_error("file_holder.exe did not take " + path);
+}
+
+bool WaitUntilNoProcess(const std::string& exeName, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        bool running = false;
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot != INVALID_HANDLE_VALUE) {
+            PROCESSENTRY32 entry = {};
+            entry.dwSize = sizeof entry;
+            for (BOOL more = Process32First(snapshot, &entry); more && !running;
+                 more = Process32Next(snapshot, &entry))
+                running = lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0;
+            CloseHandle(snapshot);
+        }
+        if (!running) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(50);
+    }
 }

@@ -86,3 +86,8 @@ StartedProcess StartFileHolder(const std::string& path);
 
 // The number of top-level windows of className owned by process id (0: any).
 int CountWindows(const std::string& className, DWORD processId = 0);
+
+// Waits (up to timeoutMs) until no process of that file name runs; false if one still does.
+// Wine starts wineboot.exe beside the first program after its server starts, and
+// wineboot rewrites the user's "Shell Folders" values as it goes.
+bool WaitUntilNoProcess(const std::string& exeName, DWORD timeoutMs = 30000);
