@@ -3,6 +3,7 @@
 # the Linux side, for the tree-removal tests:
 #   C:\links\tree\   files, a folder, "outside" -> C:\links\target, "loop" -> C:\links\tree
 #   C:\links\target\ files that must survive
+# and the trees below.
 set -eu
 prefix=$(realpath -m "$1")
 "$(dirname "$0")/wine-prefix.sh" "$prefix"
@@ -15,3 +16,25 @@ echo gone > "$base/tree/file.txt"
 echo gone > "$base/tree/sub/file.txt"
 ln -s ../target "$base/tree/outside"
 ln -s .. "$base/tree/sub/loop"
+
+# The folder guard's links:
+#   C:\links\guard\Prot<a-umlaut>\  a folder to protect, named beyond ASCII
+#   C:\links\guard\to-prot          -> that folder
+#   C:\links\guard\to-guard         -> C:\links\guard, the folder holding it
+#   C:\links\desktop                -> the user's Desktop
+mkdir -p "$base/guard/Prot$(printf '\303\244')/inner" "$base/guard/other"
+ln -s "Prot$(printf '\303\244')" "$base/guard/to-prot"
+ln -s . "$base/guard/to-guard"
+for user in "$prefix"/drive_c/users/*; do
+  name=$(basename "$user")
+  [ "$name" = Public ] || [ ! -d "$user/Desktop" ] || ln -sfn "../users/$name/Desktop" "$base/desktop"
+done
+
+# An installation folder with a link loop for the end-to-end run:
+#   C:\links\install\data\loop -> C:\links\install\data (the folder holding it)
+#   C:\links\install\up        -> C:\links (outside the product)
+mkdir -p "$base/install/data"
+echo gone > "$base/install/QX7.exe"
+echo gone > "$base/install/data/level.dat"
+ln -s . "$base/install/data/loop"
+ln -s .. "$base/install/up"

@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/handles.h"
 #include "platform/text.h"
+#include "uninstall/folder_guard.h"
 #include "uninstall/folder_paths.h"
 #include "uninstall/run_log.h"
 #include "uninstall/run_options.h"
@@ -76,26 +77,6 @@ std::string WindowsDirectory() {
     char buffer[261] = {};
     GetWindowsDirectoryA(buffer, sizeof buffer);
     return buffer;
-}
-
-std::string SystemDirectory() {
-    char buffer[261] = {};
-    GetSystemDirectoryA(buffer, sizeof buffer);
-    return buffer;
-}
-
-std::string Environment(const char* name) {
-    std::vector<char> buffer(32768);
-    const DWORD length = GetEnvironmentVariableA(name, buffer.data(), static_cast<DWORD>(buffer.size()));
-    return length < buffer.size() ? std::string(buffer.data(), length) : std::string();
-}
-
-// Folders that an installation folder must neither be nor contain.
-std::vector<std::string> ProtectedFolders(const std::string& programsDir) {
-    return {WindowsDirectory(),          SystemDirectory(),
-            Environment("USERPROFILE"),  Environment("ProgramFiles"),
-            Environment("ProgramFiles(x86)"), Environment("ProgramW6432"),
-            programsDir};
 }
 
 std::string InfoFilePath() { return WindowsDirectory() + kInfoFileName; }
@@ -201,9 +182,9 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     const unsigned long infoError = RemoveInfoFile();
     log.Removal(InfoFilePath(), infoFileWasThere, PathExists(InfoFilePath()), false, infoError);
 
-    // Only a folder of the product's own: never a drive, the system, a profile
-    // or Program Files itself, whatever the registry says.
-    if (InstallDirIsRemovable(installDir, ProtectedFolders(programsDir)))
+    // Only a folder of the product's own: never a drive, the system, a profile,
+    // Program Files or a shell folder (or one above them), however the registry spells it.
+    if (InstallFolderIsRemovable(installDir, ProtectedFolders(programsDir)))
         RemoveProductFolder(installDir, log);
     else
         log.Skipped(installDir, "not a folder of the product's own");

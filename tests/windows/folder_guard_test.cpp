@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "support/files.h"
+#include "uninstall/folder_guard.h"
+#include "uninstall/folder_paths.h"
+
+namespace {
+
+// Planted from the Linux side (scripts/plant-link-trees.sh).
+const std::string kGuard = "C:\\links\\guard\\";
+const std::string kProtected = kGuard + "Prot\xE4";  // a-umlaut in the code page
+
+std::string ShortForm(const std::string& path) {
+    char buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+    return length > 0 && length < sizeof buffer ? buffer : "";
+}
+
+struct GuardCase {
+    const char* label;
+    std::string installDir;  // "<short>" + rest: the short form of kProtected, then rest
+    bool removable;
+};
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.label; }
+
+class FolderGuard : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(FolderGuard, JudgesTheFolderNotItsSpelling) {
+    ASSERT_TRUE(PathExists(kProtected + "\\inner")) << "the guard fixture was not planted";
+    std::string dir = GetParam().installDir;
+    if (dir.rfind("<short>", 0) == 0) {
+        const std::string shortForm = ShortForm(kProtected);
+        ASSERT_NE(shortForm, "");
+        ASSERT_NE(shortForm, kProtected) << "no short name to test";
+        dir = shortForm + dir.substr(7);
+    }
+    EXPECT_EQ(InstallFolderIsRemovable(dir, {kProtected}), GetParam().removable) << dir;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderGuard,
+    ::testing::Values(
+        GuardCase{"itself", kProtected, false},
+        GuardCase{"upperCaseBeyondAscii", "C:\\LINKS\\GUARD\\PROT\xC4", false},
+        GuardCase{"dotAndDotDot", kProtected + "\\inner\\..\\.", false},
+        GuardCase{"longPrefix", "\\\\?\\" + kProtected, false},
+        GuardCase{"forwardSlashes", "C:/links/guard/Prot\xE4/", false},
+        GuardCase{"shortName", "<short>", false},
+        GuardCase{"shortNameTrailing", "<short>\\", false},
+        GuardCase{"link", kGuard + "to-prot", false},
+        GuardCase{"holder", "c:\\Links\\Guard", false},
+        GuardCase{"linkToHolder", kGuard + "to-guard", false},
+        GuardCase{"linkToHolderUpperCase", "C:\\LINKS\\GUARD\\TO-GUARD\\", false},
+        GuardCase{"tooLong", kGuard + "other\\" + std::string(300, 'x'), false},
+        GuardCase{"tooLongButDots", kGuard + "other" + [] {
+                      std::string dots;
+                      while (dots.size() < 300) dots += "\\.";
+                      return dots;
+                  }(), false},
+        GuardCase{"sibling", kGuard + "other", true},
+        GuardCase{"inside", kProtected + "\\inner", true},
+        GuardCase{"insideThroughLink", kGuard + "to-prot\\inner", true},
+        GuardCase{"otherLetter", kGuard + "Prot\xE5", true},
+        GuardCase{"absent", kGuard + "absent", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+std::string ReadString(HKEY root, const char* key, const char* name, DWORD flags) {
+    char buffer[4096] = {};
+    DWORD size = sizeof buffer;
+    if (RegGetValueA(root, key, name, flags, nullptr, buffer, &size) != ERROR_SUCCESS) return "";
+    return buffer;
+}
+
+bool Holds(const std::vector<std::string>& folders, const std::string& folder) {
+    const std::string wanted = CanonicalFolderPath(folder);
+    for (const auto& f : folders)
+        if (!wanted.empty() && CanonicalFolderPath(f) == wanted) return true;
+    return false;
+}
+
+// Each folder Windows names for the user and for all users, read from the registry.
+TEST(ProtectedFolders, HoldEveryShellFolderOfTheUserAndOfAllUsers) {
+    const auto folders = ProtectedFolders("");
+    int seen = 0;
+    for (const char* name : {"Desktop", "Personal", "AppData", "Local AppData", "Start Menu", "Programs",
+                             "Startup", "Favorites", "My Pictures", "My Music", "My Video", "Templates",
+                             "SendTo", "Recent", "NetHood", "PrintHood", "Cookies", "Cache", "History",
+                             "{374DE290-123F-4565-9164-39C4925E467B}"}) {
+        // RRF_RT_REG_SZ with expansion: REG_EXPAND_SZ comes back expanded.
+        for (const std::string& path : {ReadString(HKEY_CURRENT_USER, kShellFolders, name, RRF_RT_REG_SZ),
+                                        ReadString(HKEY_CURRENT_USER, kUserShellFolders, name,
+                                                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ)}) {
+            if (path.empty()) continue;
+            ++seen;
+            EXPECT_TRUE(Holds(folders, path)) << name << ": " << path;
+        }
+    }
+    for (const char* name : {"Common Desktop", "Common Documents", "Common AppData", "Common Start Menu",
+                             "Common Programs", "Common Startup", "Common Templates"}) {
+        const std::string path = ReadString(HKEY_LOCAL_MACHINE, kShellFolders, name, RRF_RT_REG_SZ);
+        if (path.empty()) continue;
+        ++seen;
+        EXPECT_TRUE(Holds(folders, path)) << name << ": " << path;
+    }
+    EXPECT_GE(seen, 12) << "too few shell folders named in this prefix to judge";
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    EXPECT_TRUE(Holds(folders, windows));
+    EXPECT_TRUE(Holds(ProtectedFolders("C:\\groups\\"), "C:\\groups"));
+}
+
+// Reading them changes nothing, and values that are no strings or too long are passed over.
+TEST(ProtectedFolders, OnlyReadAndPassOverValuesThatAreNoFolders) {
+    const DWORD one = 1;
+    const std::string huge(1 << 20, 'x');
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, "UninstTestsDword", REG_DWORD, &one, sizeof one),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, "UninstTestsHuge", REG_SZ, huge.c_str(),
+                              static_cast<DWORD>(huge.size() + 1)),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, "UninstTestsMulti", REG_MULTI_SZ,
+                              "C:\\multi\0\0", 11),
+              ERROR_SUCCESS);
+    const std::string desktop = ReadString(HKEY_CURRENT_USER, kShellFolders, "Desktop", RRF_RT_REG_SZ);
+
+    const auto folders = ProtectedFolders("");
+
+    EXPECT_FALSE(Holds(folders, "C:\\multi"));
+    for (const auto& f : folders) EXPECT_LT(f.size(), huge.size());
+    DWORD type = 0, value = 0, size = sizeof value;
+    EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, kShellFolders, "UninstTestsDword", RRF_RT_ANY, &type, &value, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kShellFolders, "Desktop", RRF_RT_REG_SZ), desktop);
+    for (const char* name : {"UninstTestsDword", "UninstTestsHuge", "UninstTestsMulti"})
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kShellFolders, name);
+}
+
+}  // namespace

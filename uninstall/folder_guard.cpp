@@ -1,0 +1,145 @@
+#include "uninstall/folder_guard.h"
+
+#include <windows.h>
+
+#include "platform/handles.h"
+#include "uninstall/folder_paths.h"
+
+namespace {
+
+const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kUserShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+constexpr const char* kFolderVariables[] = {
+    "USERPROFILE",  "ALLUSERSPROFILE",   "PUBLIC",           "ProgramData",
+    "APPDATA",      "LOCALAPPDATA",      "ProgramFiles",     "ProgramFiles(x86)",
+    "ProgramW6432", "CommonProgramFiles", "CommonProgramFiles(x86)", "CommonProgramW6432",
+};
+
+constexpr DWORD kMaxText = 32768;
+
+std::string WindowsDirectory() {
+    char buffer[MAX_PATH + 1] = {};
+    GetWindowsDirectoryA(buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string SystemDirectory() {
+    char buffer[MAX_PATH + 1] = {};
+    GetSystemDirectoryA(buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string Environment(const char* name) {
+    std::vector<char> buffer(kMaxText);
+    const DWORD length = GetEnvironmentVariableA(name, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return length < buffer.size() ? std::string(buffer.data(), length) : std::string();
+}
+
+std::string Expanded(const std::string& text) {
+    std::vector<char> buffer(kMaxText);
+    const DWORD length = ExpandEnvironmentStringsA(text.c_str(), buffer.data(), kMaxText);
+    return length > 0 && length <= kMaxText ? std::string(buffer.data()) : std::string();
+}
+
+// Every string value of root\keyPath, read into bounded buffers (longer ones are
+// passed over); REG_EXPAND_SZ values expanded.
+void AddStringValues(HKEY root, const char* keyPath, std::vector<std::string>& out) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root, keyPath, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return;
+    UniqueHKey key(opened);
+    std::vector<char> name(16384);
+    std::vector<char> data(kMaxText);
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD type = 0;
+        DWORD size = static_cast<DWORD>(data.size());
+        const LONG status = RegEnumValueA(key.get(), index, name.data(), &nameLength, nullptr, &type,
+                                          reinterpret_cast<BYTE*>(data.data()), &size);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
+        std::size_t end = 0;
+        while (end < size && end < data.size() && data[end] != '\0') ++end;
+        const std::string text(data.data(), end);
+        out.push_back(type == REG_EXPAND_SZ ? Expanded(text) : text);
+    }
+}
+
+// The full path as the system resolves it, with its long names, in upper case
+// as the code page folds letters; "" when it is not an absolute folder path.
+std::string FoldedLongForm(const std::string& path) {
+    if (path.size() >= MAX_PATH) return "";
+    char full[MAX_PATH + 1] = {};
+    const DWORD fullLength = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (fullLength == 0 || fullLength >= sizeof full) return "";
+    char longForm[MAX_PATH + 1] = {};
+    const DWORD longLength = GetLongPathNameA(full, longForm, sizeof longForm);
+    std::string result = longLength > 0 && longLength < sizeof longForm ? longForm : full;
+    if (!result.empty()) CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
+    return CanonicalFolderPath(result);
+}
+
+struct FileId {
+    DWORD volume, high, low;
+    bool operator==(const FileId& o) const { return volume == o.volume && high == o.high && low == o.low; }
+};
+
+// What path opens, behind any link: false when it cannot be opened.
+bool IdentityOf(const std::string& path, FileId& id) {
+    if (path.size() >= MAX_PATH) return false;
+    const HANDLE opened = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return false;
+    UniqueHandle file(opened);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file.get(), &info)) return false;
+    id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
+// The canonical folder and every folder above it, up to its root.
+std::vector<std::string> SelfAndAncestors(std::string canonical) {
+    std::vector<std::string> chain;
+    while (!canonical.empty()) {
+        chain.push_back(canonical);
+        if (FolderDepth(canonical) < 1) break;
+        canonical.erase(canonical.find_last_of('\\', canonical.size() - 2) + 1);
+    }
+    return chain;
+}
+
+}  // namespace
+
+std::vector<std::string> ProtectedFolders(const std::string& programsDir) {
+    std::vector<std::string> folders = {WindowsDirectory(), SystemDirectory(), programsDir};
+    for (const char* variable : kFolderVariables) folders.push_back(Environment(variable));
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        AddStringValues(root, kUserShellFolders, folders);
+        AddStringValues(root, kShellFolders, folders);
+    }
+    return folders;
+}
+
+bool InstallFolderIsRemovable(const std::string& installDir,
+                              const std::vector<std::string>& protectedFolders) {
+    if (installDir.size() >= MAX_PATH || !InstallDirIsRemovable(installDir, protectedFolders)) return false;
+    const std::string folded = FoldedLongForm(installDir);
+    if (folded.empty()) return false;
+    FileId id{};
+    const bool exists = IdentityOf(installDir, id);
+    for (const std::string& folder : protectedFolders) {
+        // A relative or empty entry would resolve against the current directory.
+        const std::string canonical = CanonicalFolderPath(folder);
+        if (canonical.empty()) continue;
+        const std::string kept = FoldedLongForm(canonical);
+        if (kept.empty()) continue;
+        if (IsSameOrInside(kept, folded)) return false;
+        if (!exists) continue;
+        for (const std::string& above : SelfAndAncestors(canonical)) {
+            FileId other{};
+            if (IdentityOf(above, other) && other == id) return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,22 @@
+// The guard of the installation-folder removal on a real system: what the
+// portable check of folder_paths.h cannot see from the spelling alone (links,
+// short names, letter case beyond ASCII). It only reads: no shell call that
+// could rewrite the shell-folder values the run reads afterwards.
+#pragma once
+#include <string>
+#include <vector>
+
+// Folders an installation folder must neither be nor contain: the Windows and
+// system folders, the profiles and Program Files folders, programsDir, and
+// every shell folder of the user and of all users as the registry names them
+// ("User Shell Folders" expanded, and "Shell Folders"; values that are not
+// strings are passed over).
+std::vector<std::string> ProtectedFolders(const std::string& programsDir);
+
+// True only when installDir passes InstallDirIsRemovable, is shorter than
+// MAX_PATH (longer, the ANSI file functions cannot take it), and neither its
+// full long spelling (letter case aside, in the code page) nor the folder it
+// opens (volume and file index, behind any link) is a protected folder or a
+// folder above one.
+bool InstallFolderIsRemovable(const std::string& installDir,
+                              const std::vector<std::string>& protectedFolders);
