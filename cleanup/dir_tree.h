@@ -13,6 +13,7 @@ std::string CurrentDir();
 // (entries with the reparse-point attribute) are removed themselves, never
 // entered. An entry is reached only by a plain name (its short name when the
 // ANSI name is not one): it is never taken for a path. Folders the current
-// directory cannot reach (MAX_PATH and beyond) stay, with what they hold. On return the current directory is the one on entry, or the parent
-// of dir when the one on entry was dir or lay inside it. An empty dir does nothing.
+// directory cannot reach (MAX_PATH and beyond) stay, with what they hold. On
+// return the current directory is the one on entry, or the parent of dir when
+// the one on entry was dir or lay inside it. An empty dir does nothing.
 void RemoveDirTree(std::string dir);

@@ -193,15 +193,72 @@ TEST_F(Uninstall, EndsOneOfTwoInstancesOfAProgram) {
     EXPECT_EQ(CountWindows("TQX7"), 1);
 }
 
-TEST_F(Uninstall, RecordOfTheWrongTypeShowsTheErrorAndRemovesNothing) {
+struct WrongTypeCase {
+    const char* label;
+    DWORD type;
+    std::string data;
+};
+void PrintTo(const WrongTypeCase& c, std::ostream* os) { *os << c.label; }
+
+class RecordOfTheWrongType : public Uninstall, public ::testing::WithParamInterface<WrongTypeCase> {};
+
+TEST_P(RecordOfTheWrongType, ShowsTheErrorAndRemovesNothing) {
     StartProductPrograms();
-    const DWORD value = 1;
-    SetRecord(REG_DWORD, &value, sizeof value);
+    SetRecord(GetParam().type, GetParam().data.data(), static_cast<DWORD>(GetParam().data.size()));
     const RunResult result = Run("", {Answer::Ok});
     EXPECT_EQ(result.dialogs, Dialogs{ErrorBox("qxdir")});
     EXPECT_EQ(result.exitCode, 1u);
     ExpectProgramsRunning(true);
     ExpectNothingRemoved();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordOfTheWrongType,
+    ::testing::Values(WrongTypeCase{"dword", REG_DWORD, std::string("\1\0\0\0", 4)},
+                      WrongTypeCase{"multiSz", REG_MULTI_SZ,
+                                    std::string("C:\\Program Files\\Tolvane 8\0\0", 29)},
+                      WrongTypeCase{"binary", REG_BINARY, std::string("C:\\Program Files\\Tolvane 8\0", 28)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A record of a megabyte that resolves, name by name, to the installation folder:
+// no path the file functions take, so the folder stays and the rest of the run goes on.
+TEST_F(Uninstall, RecordOfAMegabyteLeavesTheFolderAndEndsNormally) {
+    std::string record = layout.installDir;
+    while (record.size() < (1u << 20)) record += "\\.";
+    SetRecordString(record);
+    const RunResult result = Run("/y", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_TRUE(PathExists(layout.installDir + "\\.cfg"));
+    ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
+}
+
+TEST_F(Uninstall, FileHeldOpenByAnotherProgramStaysAndTheRunFinishes) {
+    const std::string held = layout.installDir + "\\data\\deep\\er\\level.dat";
+    StartedProcess holder = StartFileHolder(held);
+    const RunResult result = Run("/y", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_TRUE(PathExists(held));
+    // The held file and the folders above it stay; every other trace goes.
+    ExpectTraces([&](const Trace& t) { return t.path == held || t.path == layout.installDir; });
+    EXPECT_FALSE(PathExists(layout.installDir + "\\.cfg"));
+}
+
+// C:\links\install is planted from the Linux side with a link to the folder that
+// holds it (data\loop) and one out of the product (up -> C:\links).
+TEST_F(Uninstall, LinkLoopInTheInstallationFolderEndsAndNothingOutsideIsTouched) {
+    ASSERT_TRUE(PathExists("C:\\links\\install\\data\\loop")) << "the link fixture was not planted";
+    SetRecordString("C:\\links\\install");
+    const RunResult result = Run("/y", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_FALSE(PathExists("C:\\links\\install\\QX7.exe"));
+    EXPECT_FALSE(PathExists("C:\\links\\install\\data\\level.dat"));
+    EXPECT_TRUE(PathExists("C:\\links\\target\\keep.txt"));
+    EXPECT_TRUE(PathExists("C:\\links\\target\\deeper\\keep.txt"));
+    EXPECT_TRUE(PathExists("C:\\links\\guard\\other"));
+    ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
 }
 
 TEST_F(Uninstall, ProgramsOfTheWrongTypeEndsTheRunBeforeItAsks) {
@@ -255,7 +312,12 @@ TEST_P(GuardedInstallDir, IsNotEmptiedButTheRestOfTheRunGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Records, GuardedInstallDir,
                          ::testing::Values("C:\\", "C:", "c:/", "C:\\windows", "C:\\Program Files",
                                            "C:\\users", "%USERPROFILE%", "C:\\bin\\..\\",
-                                           "C:\\Program Files\\Tolvane 8\\..\\"),
+                                           "C:\\Program Files\\Tolvane 8\\..\\",
+                                           // The Desktop, by other spellings and through a link.
+                                           "%USERPROFILE%\\Desktop", "%USERPROFILE%\\DESKTOP",
+                                           "%USERPROFILE%\\Desktop\\.\\..\\Desktop",
+                                           "\\\\?\\%USERPROFILE%\\Desktop", "%USERPROFILE%/Desktop/",
+                                           "C:\\links\\desktop"),
                          [](const auto& info) {
                              std::string name;
                              for (char c : info.param) name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
