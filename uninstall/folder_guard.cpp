@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/folders.h"
 #include "platform/handles.h"
 #include "uninstall/folder_paths.h"
 
@@ -18,24 +19,6 @@ constexpr const char* kFolderVariables[] = {
 };
 
 constexpr DWORD kMaxText = 32768;
-
-std::string WindowsDirectory() {
-    char buffer[MAX_PATH + 1] = {};
-    GetWindowsDirectoryA(buffer, sizeof buffer);
-    return buffer;
-}
-
-std::string SystemDirectory() {
-    char buffer[MAX_PATH + 1] = {};
-    GetSystemDirectoryA(buffer, sizeof buffer);
-    return buffer;
-}
-
-std::string Environment(const char* name) {
-    std::vector<char> buffer(kMaxText);
-    const DWORD length = GetEnvironmentVariableA(name, buffer.data(), static_cast<DWORD>(buffer.size()));
-    return length < buffer.size() ? std::string(buffer.data(), length) : std::string();
-}
 
 std::string Expanded(const std::string& text) {
     std::vector<char> buffer(kMaxText);

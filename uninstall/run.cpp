@@ -7,6 +7,7 @@
 #include "cleanup/dir_tree.h"
 #include "cleanup/registry_ops.h"
 #include "platform/app.h"
+#include "platform/folders.h"
 #include "platform/handles.h"
 #include "platform/text.h"
 #include "uninstall/folder_guard.h"
@@ -71,12 +72,6 @@ const char kFinishMessage[] = "Uninstall Tolvane 8 Finish !";
 
 std::string Read(const RegString& value) {
     return ReadRegString(value.root, value.keyPath, value.valueName);
-}
-
-std::string WindowsDirectory() {
-    char buffer[261] = {};
-    GetWindowsDirectoryA(buffer, sizeof buffer);
-    return buffer;
 }
 
 std::string InfoFilePath() { return WindowsDirectory() + kInfoFileName; }

@@ -1,0 +1,23 @@
+#include "platform/folders.h"
+
+#include <windows.h>
+
+#include <vector>
+
+std::string WindowsDirectory() {
+    char buffer[MAX_PATH + 1] = {};
+    GetWindowsDirectoryA(buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string SystemDirectory() {
+    char buffer[MAX_PATH + 1] = {};
+    GetSystemDirectoryA(buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string Environment(const char* name) {
+    std::vector<char> buffer(32768);
+    const DWORD length = GetEnvironmentVariableA(name, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return length < buffer.size() ? std::string(buffer.data(), length) : std::string();
+}

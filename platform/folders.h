@@ -1,0 +1,8 @@
+// The system's own folders and environment, read without side effects.
+#pragma once
+#include <string>
+
+std::string WindowsDirectory();
+std::string SystemDirectory();
+// The variable's value, or "" when it is unset or longer than a variable can be.
+std::string Environment(const char* name);
