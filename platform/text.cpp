@@ -73,3 +73,8 @@ std::string TitleFromModulePath(const std::string& modulePath) {
     for (std::size_t i = 1; i < name.size(); ++i) name[i] = AsciiLower(name[i]);
     return name;
 }
+
+bool IsSameOrInside(const std::string& inner, const std::string& outer) {
+    return !outer.empty() && inner.size() >= outer.size() &&
+           EqualsIgnoreCase(inner.substr(0, outer.size()), outer);
+}

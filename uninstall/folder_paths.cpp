@@ -105,11 +105,6 @@ int FolderDepth(const std::string& canonical) {
     return separators - rootSeparators;
 }
 
-bool IsSameOrInside(const std::string& inner, const std::string& outer) {
-    return !outer.empty() && inner.size() >= outer.size() &&
-           EqualsIgnoreCase(inner.substr(0, outer.size()), outer);
-}
-
 bool InstallDirIsRemovable(const std::string& installDir,
                            const std::vector<std::string>& protectedFolders) {
     const std::string dir = CanonicalFolderPath(installDir);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"  // IsSameOrInside
+
 // Appends ch to s unless the last character of s is ch. An empty s stays empty:
 // a folder value that is absent must not turn into the root of the current drive.
 void AppendCharIfMissing(char ch, std::string& s);
@@ -19,9 +21,6 @@ std::string CanonicalFolderPath(const std::string& path);
 
 // Number of folder names below the root of a canonical path ("C:\" is 0).
 int FolderDepth(const std::string& canonical);
-
-// Whether canonical path inner is outer itself or lies below it (letter case aside).
-bool IsSameOrInside(const std::string& inner, const std::string& outer);
 
 // The guard of the installation-folder removal: true only when installDir is an
 // absolute path with at least one folder below its root that neither is nor
