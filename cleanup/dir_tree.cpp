@@ -7,7 +7,6 @@
 
 #include "platform/handles.h"
 #include "platform/text.h"
-#include "uninstall/folder_paths.h"
 
 bool ChangeToDir(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
 
@@ -101,6 +100,83 @@ void RemoveFolderNoting(const std::string& path, const Leftovers& below, bool en
                   level);
 }
 
+// Why no name is ever resolved through a link that was not there when it was
+// checked: a folder is pinned (opened without sharing deletion, so it cannot be
+// renamed, removed or replaced while the handle lives) before it is checked,
+// checked to be a plain folder both by its handle and by its name (Windows opens
+// a link itself with FILE_FLAG_OPEN_REPARSE_POINT; Wine follows it, but shows
+// it by name), and only then made the current directory, which must then be the
+// pinned folder itself. The pin is held until the level is emptied; bare names
+// then resolve in that folder. A link is removed through a handle that is the
+// link itself, never by a name that could lead behind it.
+
+WalkHook walkHook = nullptr;
+
+void Notify(WalkStage stage, const std::string& path) {
+    if (walkHook) walkHook(stage, path);
+}
+
+struct FileIdentity {
+    DWORD volume = 0, high = 0, low = 0;
+    bool operator==(const FileIdentity& o) const {
+        return volume == o.volume && high == o.high && low == o.low;
+    }
+};
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+bool IsCurrentDirectory(const FileIdentity& pinned) {
+    UniqueFile here(CreateFileA(".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    return here && GetFileInformationByHandle(here.get(), &info) && IdentityOf(info) == pinned;
+}
+
+// List access takes part in sharing checks (attribute access alone does not),
+// so without FILE_SHARE_DELETE no one can rename or remove the folder meanwhile.
+UniqueFile PinFolder(const std::string& name) {
+    return UniqueFile(CreateFileA(name.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+enum class Entering { Entered, Link, Changed, NotEntered };
+
+// Pins the folder that name (bare, or a path) opens and makes it the current
+// directory through path, only when it is still the plain folder it was listed as.
+// After Changed the current directory may be anywhere: the caller goes back.
+Entering EnterFolder(const std::string& name, const std::string& path, UniqueFile& pin) {
+    Notify(WalkStage::Listed, path);
+    pin = PinFolder(name);
+    BY_HANDLE_FILE_INFORMATION pinned;
+    if (!pin || !GetFileInformationByHandle(pin.get(), &pinned)) return Entering::NotEntered;
+    const DWORD named = GetFileAttributesA(name.c_str());
+    if (named == INVALID_FILE_ATTRIBUTES) return Entering::Changed;
+    if ((pinned.dwFileAttributes | named) & FILE_ATTRIBUTE_REPARSE_POINT) return Entering::Link;
+    if (!(pinned.dwFileAttributes & named & FILE_ATTRIBUTE_DIRECTORY)) return Entering::Changed;
+    Notify(WalkStage::Checked, path);
+    if (!ChangeToDir(path)) return Entering::NotEntered;
+    return IsCurrentDirectory(IdentityOf(pinned)) ? Entering::Entered : Entering::Changed;
+}
+
+// Removes a link (junction, symbolic link, mount point) itself; 0 or the error.
+// Only through a handle that shows the reparse point, that is the link itself:
+// Wine opens what the link leads to, and removing that would reach behind it.
+DWORD RemoveLinkItself(const std::string& name) {
+    UniqueFile link(CreateFileA(name.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!link) return GetLastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(link.get(), &info)) return GetLastError();
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return ERROR_NOT_A_REPARSE_POINT;
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    return SetFileInformationByHandle(link.get(), FileDispositionInfo, &dispose, sizeof dispose) ? 0
+                                                                                                 : GetLastError();
+}
+
 bool RemoveEntries(const std::string& dir, TreeRemovalReport* report, Leftovers& below);
 
 // Removes the folder name of dir, the current directory, and returns there;
@@ -110,17 +186,34 @@ bool RemoveSubfolder(const std::string& dir, const std::string& name, TreeRemova
     const std::string sub = dir + name + "\\";
     Leftovers below;
     bool emptied = false;
-    // A folder past what the current directory can reach is not entered: it stays.
-    if (ChangeToDir(sub)) {
-        // Only the folder the name leads to, never one the system resolved it to.
-        const bool entered = EqualsIgnoreCase(WithTrailingBackslash(CurrentDir()), sub);
-        emptied = entered && RemoveEntries(sub, report, below);
-        if (!ChangeToDir(dir)) return false;
-        if (!emptied) {
+    {
+        UniqueFile pin;
+        switch (EnterFolder(name, sub, pin)) {
+        case Entering::Link:
+            // Swapped for a link since it was listed: treated as the link it now is.
+            if (const DWORD error = RemoveLinkItself(name)) NoteUnremoved(sub, error, false, report, level);
+            return true;
+        case Entering::Changed:
+            if (!ChangeToDir(dir)) return false;
             NoteUnremoved(sub, ERROR_CANT_ACCESS_FILE, false, report, level);
             return true;
+        case Entering::Entered: {
+            // Only the folder the name leads to, never one the system resolved it to.
+            const bool same = EqualsIgnoreCase(WithTrailingBackslash(CurrentDir()), sub);
+            emptied = same && RemoveEntries(sub, report, below);
+            if (!ChangeToDir(dir)) return false;
+            if (!emptied) {
+                NoteUnremoved(sub, ERROR_CANT_ACCESS_FILE, false, report, level);
+                return true;
+            }
+            break;
         }
-    }
+        case Entering::NotEntered:
+            // Past what the current directory can reach, or not to be opened: its
+            // removal is still tried, and goes only when it is empty.
+            break;
+        }
+    }  // unpinned: a pinned folder cannot be removed
     RemoveFolderNoting(sub, below, emptied, report, below);
     level.Add(below);
     return true;
@@ -144,8 +237,7 @@ bool RemoveEntries(const std::string& dir, TreeRemovalReport* report, Leftovers&
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             // A junction, symbolic link or mount point: remove the link itself and
             // never walk into it, or a link would reach files anywhere (or loop).
-            if (!RemoveDirectoryA(name.c_str()) && !DeleteFileA(name.c_str()))
-                NoteUnremoved(dir + name, GetLastError(), false, report, below);
+            if (const DWORD error = RemoveLinkItself(name)) NoteUnremoved(dir + name, error, false, report, below);
         } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!RemoveSubfolder(dir, name, report, below)) return false;
         } else if (!DeleteFileA(name.c_str())) {
@@ -158,6 +250,11 @@ bool RemoveEntries(const std::string& dir, TreeRemovalReport* report, Leftovers&
     return true;
 }
 
+std::string WithoutTrailingBackslash(std::string path) {
+    if (path.size() > 3 && path.back() == '\\') path.pop_back();
+    return path;
+}
+
 void RemoveTree(std::string dir, TreeRemovalReport* report) {
     if (dir.empty()) return;
     const std::string saved = CurrentDir();
@@ -165,19 +262,38 @@ void RemoveTree(std::string dir, TreeRemovalReport* report) {
     std::string back = saved;
     std::string target = dir;
     Leftovers below;
-    bool emptied = false;
-    if (ChangeToDir(dir)) {
-        // The folder as the system resolved it: a relative dir must not be
-        // resolved again against another directory below.
-        const std::string here = CurrentDir();
-        if (!here.empty()) target = WithTrailingBackslash(here);
-        // A folder that is the current directory, or holds it, cannot be removed
-        // on Windows: step out to its parent instead of going back.
-        if (IsSameOrInside(WithTrailingBackslash(saved), target)) back = ParentOf(target);
-        emptied = RemoveEntries(target, report, below);
-    }
-    ChangeToDir(back);
     Leftovers level;
+    bool emptied = false;
+    {
+        UniqueFile pin;
+        switch (EnterFolder(WithoutTrailingBackslash(dir), dir, pin)) {
+        case Entering::Link: {
+            // The top of a removal is never followed either: the link goes, nothing behind it.
+            if (report) report->topIsLink = true;
+            const std::string link = WithoutTrailingBackslash(dir);
+            if (const DWORD error = RemoveLinkItself(link)) NoteUnremoved(link, error, false, report, level);
+            return;
+        }
+        case Entering::Changed:
+            ChangeToDir(back);
+            NoteUnremoved(dir, ERROR_CANT_ACCESS_FILE, false, report, level);
+            return;
+        case Entering::Entered: {
+            // The folder as the system resolved it: a relative dir must not be
+            // resolved again against another directory below.
+            const std::string here = CurrentDir();
+            if (!here.empty()) target = WithTrailingBackslash(here);
+            // A folder that is the current directory, or holds it, cannot be removed
+            // on Windows: step out to its parent instead of going back.
+            if (IsSameOrInside(WithTrailingBackslash(saved), target)) back = ParentOf(target);
+            emptied = RemoveEntries(target, report, below);
+            break;
+        }
+        case Entering::NotEntered:
+            break;
+        }
+    }  // unpinned: a pinned folder cannot be removed
+    ChangeToDir(back);
     RemoveFolderNoting(target, below, emptied, report, level);
 }
 
@@ -186,3 +302,5 @@ void RemoveTree(std::string dir, TreeRemovalReport* report) {
 void RemoveDirTree(std::string dir) { RemoveTree(std::move(dir), nullptr); }
 
 void RemoveDirTree(std::string dir, TreeRemovalReport& report) { RemoveTree(std::move(dir), &report); }
+
+void SetTreeWalkHook(WalkHook hook) { walkHook = hook; }

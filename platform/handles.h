@@ -41,6 +41,12 @@ struct FindTraits {
     static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
     static void Close(HANDLE find) { FindClose(find); }
 };
+// What CreateFile returns: INVALID_HANDLE_VALUE, not null, when it fails.
+struct FileTraits {
+    using Type = HANDLE;
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE file) { CloseHandle(file); }
+};
 struct KernelHandleTraits {
     using Type = HANDLE;
     static HANDLE Invalid() { return nullptr; }
@@ -50,3 +56,4 @@ struct KernelHandleTraits {
 using UniqueHKey = UniqueResource<RegKeyTraits>;
 using UniqueFind = UniqueResource<FindTraits>;
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
+using UniqueFile = UniqueResource<FileTraits>;

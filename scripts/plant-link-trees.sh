@@ -38,3 +38,34 @@ echo gone > "$base/install/QX7.exe"
 echo gone > "$base/install/data/level.dat"
 ln -s . "$base/install/data/loop"
 ln -s .. "$base/install/up"
+
+# Links at the top of a removal, and planted by a user where the run reaches:
+#   C:\links\top                 -> C:\links\top-target (files, a folder)
+#   C:\links\programs\Tolvane 8  -> C:\links\group-target (a Programs folder whose group is a link)
+#   C:\links\install-link        -> C:\links\install-target (an installation record naming a link)
+for t in top-target group-target install-target; do
+  mkdir -p "$base/$t/sub"
+  echo keep > "$base/$t/keep.lnk"
+  echo keep > "$base/$t/sub/keep.txt"
+done
+ln -s top-target "$base/top"
+mkdir -p "$base/programs"
+ln -s ../group-target "$base/programs/Tolvane 8"
+ln -s install-target "$base/install-link"
+
+# Log paths that lead elsewhere:
+#   C:\links\log\link.log  -> target.log (a file link)
+#   C:\links\log\hard.log     a second name of hard-target.log
+mkdir -p "$base/log"
+echo keep > "$base/log/target.log"
+ln -s target.log "$base/log/link.log"
+echo keep > "$base/log/hard-target.log"
+ln "$base/log/hard-target.log" "$base/log/hard.log"
+
+# The swap of a folder for a link during a walk (scripts/link-swapper.sh):
+#   C:\links\swap\target-TAG\  what the link leads to, which must survive (a TAG a test)
+for tag in listed checked; do
+  mkdir -p "$base/swap/target-$tag/deeper"
+  echo keep > "$base/swap/target-$tag/keep.txt"
+  echo keep > "$base/swap/target-$tag/deeper/keep.txt"
+done

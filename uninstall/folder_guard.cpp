@@ -49,8 +49,8 @@ void AddStringValues(HKEY root, const char* keyPath, std::vector<std::string>& o
     }
 }
 
-// The full path as the system resolves it, with its long names, in upper case
-// as the code page folds letters; "" when it is not an absolute folder path.
+}  // namespace
+
 std::string FoldedLongForm(const std::string& path) {
     if (path.size() >= MAX_PATH) return "";
     char full[MAX_PATH + 1] = {};
@@ -62,6 +62,8 @@ std::string FoldedLongForm(const std::string& path) {
     if (!result.empty()) CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
     return CanonicalFolderPath(result);
 }
+
+namespace {
 
 struct FileId {
     DWORD volume, high, low;
@@ -125,4 +127,30 @@ bool InstallFolderIsRemovable(const std::string& installDir,
         }
     }
     return true;
+}
+
+bool IsInsideProgramFiles(const std::string& installDir) {
+    const std::string folded = FoldedLongForm(installDir);
+    if (folded.empty()) return false;
+    HKEY opened = nullptr;
+    // The 64-bit view names all three on 64-bit Windows; 32-bit Windows ignores the flag.
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
+                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, &opened) != ERROR_SUCCESS)
+        return false;
+    UniqueHKey key(opened);
+    for (const char* name : {"ProgramFilesDir", "ProgramFilesDir (x86)", "ProgramW6432Dir"}) {
+        char data[MAX_PATH + 1] = {};
+        DWORD size = MAX_PATH;  // one byte short of the buffer: the text always ends with a NUL
+        DWORD type = 0;
+        // Plain strings only: expanding one would take the user's environment.
+        if (RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
+                ERROR_SUCCESS ||
+            type != REG_SZ)
+            continue;
+        const std::string programFiles = FoldedLongForm(data);
+        if (!programFiles.empty() && folded.size() > programFiles.size() &&
+            IsSameOrInside(folded, programFiles))
+            return true;
+    }
+    return false;
 }

@@ -20,3 +20,14 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir);
 // folder above one.
 bool InstallFolderIsRemovable(const std::string& installDir,
                               const std::vector<std::string>& protectedFolders);
+
+// The full path as the system resolves it, with its long names, in upper case
+// as the code page folds letters, in canonical form ending with a backslash;
+// "" when it is not an absolute path shorter than MAX_PATH.
+std::string FoldedLongForm(const std::string& path);
+
+// Whether installDir lies below a Program Files folder as the machine's own
+// registry names them (HKLM, which only administrators change; the
+// environment is the user's to set): only there may what is in use wait for
+// deletion at the next restart, since no unelevated program can swap its path.
+bool IsInsideProgramFiles(const std::string& installDir);

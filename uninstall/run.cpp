@@ -109,14 +109,16 @@ void RemoveRegistryTraces(RunLog& log) {
     }
 }
 
-// The installation folder and the Start-menu group: what is in use there is
-// scheduled for deletion at the next restart, with the folders that hold it.
-void RemoveProductFolder(const std::string& dir, RunLog& log) {
+// The installation folder and the Start-menu group. What is in use there waits
+// for the next restart only when mayDefer: the deletion then runs as the system,
+// by a path that no unelevated program may be able to swap for a link meanwhile.
+void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log) {
     log.RemovesFolder(dir);
     TreeRemovalReport report;
-    report.scheduleInUse = true;
+    report.scheduleInUse = mayDefer;
     const bool before = PathExists(dir);
     RemoveDirTree(dir, report);
+    if (report.topIsLink) log.Line(dir + ": a link; only the link is removed, never what it leads to");
     log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0,
                 report.firstError);
 }
@@ -180,13 +182,13 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     // Only a folder of the product's own: never a drive, the system, a profile,
     // Program Files or a shell folder (or one above them), however the registry spells it.
     if (InstallFolderIsRemovable(installDir, ProtectedFolders(programsDir)))
-        RemoveProductFolder(installDir, log);
+        RemoveProductFolder(installDir, IsInsideProgramFiles(installDir), log);
     else
         log.Skipped(installDir, "not a folder of the product's own");
     // An empty or relative shell folder would aim these at the current drive.
     const std::string group = programsDir + kProductGroupName;
     if (IsAbsoluteFolder(programsDir))
-        RemoveProductFolder(group, log);
+        RemoveProductFolder(group, false, log);
     else
         log.Skipped("Start-menu group", "the Programs folder is not an absolute path");
 

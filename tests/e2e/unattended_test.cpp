@@ -196,4 +196,45 @@ TEST_P(StartedFromTheFolder, SchedulesItsOwnFileAndTheFolder) {
 INSTANTIATE_TEST_SUITE_P(Runs, StartedFromTheFolder, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "quiet" : "interactive"; });
 
+// A file in use where an unelevated program could swap its folder for a link
+// before the restart: it is left, never scheduled, and the run says so.
+struct UnscheduledCase {
+    const char* label;
+    const char* record;  // "" keeps the planted folder in Program Files
+    bool inGroup;        // the held file lies in the Start-menu group
+};
+void PrintTo(const UnscheduledCase& c, std::ostream* os) { *os << c.label; }
+
+class HeldWhereNoRestartMayDelete : public Unattended, public ::testing::WithParamInterface<UnscheduledCase> {};
+
+TEST_P(HeldWhereNoRestartMayDelete, StaysUnscheduledAndTheQuietRunFails) {
+    const UnscheduledCase& c = GetParam();
+    const std::string folder = c.inGroup ? layout.programsDir + "\\Tolvane 8" : std::string(c.record);
+    if (*c.record) SetRecordString(c.record);
+    WriteTextFile(folder + "\\free.txt", "gone");
+    const std::string held = folder + "\\data\\held.dat";
+    WriteTextFile(held, "in use");
+    const std::string log = "C:\\logs\\held.log";
+    MakeFolders("C:\\logs");
+    {
+        StartedProcess holder = StartFileHolder(held);
+        const RunResult result = Run("/quiet /log=" + log, {Answer::None});
+        EXPECT_EQ(result.exitCode, kFatal);
+        EXPECT_TRUE(PathExists(held));
+    }
+    EXPECT_FALSE(PathExists(folder + "\\free.txt"));
+    EXPECT_TRUE(PendingDeletions().empty());
+    // The group is named as the run builds it, without a trailing backslash.
+    const std::string named = folder + (c.inGroup ? "" : "\\");
+    EXPECT_NE(ReadText(log).find(named + ": left, Windows error"), std::string::npos) << ReadText(log);
+    ForceRemoveTree(folder);
+    DeleteFileA(log.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HeldWhereNoRestartMayDelete,
+                         ::testing::Values(UnscheduledCase{"startMenuGroup", "", true},
+                                           UnscheduledCase{"installationFolderOutsideProgramFiles",
+                                                           "C:\\Tolvane 8", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace

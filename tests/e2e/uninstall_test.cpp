@@ -262,4 +262,42 @@ TEST_F(Uninstall, DesktopEmptyLeavesShortcutsOfTheSameNameElsewhere) {
     DeleteFileA(nearby.c_str());
 }
 
+// Planted from the Linux side, as an unelevated program could: the Start-menu
+// group, or the folder the installation record names, is a link to a folder
+// that is not the product's. What it leads to stays; the rest of the run is done.
+struct LinkedFolderCase {
+    const char* label;
+    const char* programs;  // the Programs shell folder, "" to keep the user's
+    const char* record;    // the installation record, "" to keep the planted one
+    const char* target;    // what the link leads to
+};
+void PrintTo(const LinkedFolderCase& c, std::ostream* os) { *os << c.label; }
+
+class LinkedFolder : public Uninstall, public ::testing::WithParamInterface<LinkedFolderCase> {};
+
+TEST_P(LinkedFolder, LeavesWhatTheLinkLeadsToAndTheRestOfTheRunGoesOn) {
+    const LinkedFolderCase& c = GetParam();
+    const std::string target = c.target;
+    ASSERT_TRUE(PathExists(target + "\\sub\\keep.txt")) << "the link fixture was not planted";
+    if (*c.programs) SetShellFolder("Programs", c.programs);
+    if (*c.record) SetRecordString(c.record);
+
+    const RunResult result = Run("/y", {Answer::Ok});
+
+    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_TRUE(PathExists(target + "\\keep.lnk"));
+    EXPECT_TRUE(PathExists(target + "\\sub\\keep.txt"));
+    // The run went on past the link: the shortcuts and the registry traces are gone.
+    const std::string kept = *c.programs ? layout.programsDir + "\\Tolvane 8" : layout.installDir;
+    ExpectTraces([&](const Trace& t) { return t.path.rfind(kept, 0) == 0; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedFolder,
+    ::testing::Values(LinkedFolderCase{"startMenuGroup", "C:\\links\\programs", "", "C:\\links\\group-target"},
+                      LinkedFolderCase{"installationFolder", "", "C:\\links\\install-link",
+                                       "C:\\links\\install-target"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace

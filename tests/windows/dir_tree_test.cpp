@@ -160,6 +160,123 @@ TEST(DirTreeLinks, LinksAreNeverFollowed) {
     EXPECT_EQ(LeftoversOtherThanLinks("C:\\links\\tree"), std::vector<std::string>());
 }
 
+// C:\links\top is planted as a link to C:\links\top-target: the removal of a
+// link is the removal of the link alone, whichever way it is spelt.
+class DirTreeTopLink : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DirTreeTopLink, IsRemovedItselfAndNothingBehindItIsTouched) {
+    const DWORD attributes = GetFileAttributesA("C:\\links\\top");
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the link fixture was not planted";
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    ASSERT_TRUE(ChangeToDir("C:\\links"));
+
+    TreeRemovalReport report;
+    RemoveDirTree(GetParam(), report);
+
+    EXPECT_TRUE(report.topIsLink);
+    EXPECT_TRUE(PathExists("C:\\links\\top-target\\keep.lnk"));
+    EXPECT_TRUE(PathExists("C:\\links\\top-target\\sub\\keep.txt"));
+    EXPECT_EQ(CurrentDir(), "C:\\links");
+    // Windows removes the link; Wine cannot remove a link to a folder that holds
+    // something, and says why.
+    if (PathExists("C:\\links\\top")) {
+        EXPECT_EQ(report.left, 1);
+        EXPECT_NE(report.firstError, 0u);
+    }
+    EXPECT_EQ(report.scheduled, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, DirTreeTopLink,
+                         ::testing::Values("C:\\links\\top", "C:\\links\\top\\", "top"),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A folder listed as a plain folder is swapped for a link (to C:\links\swap\target-TAG)
+// by scripts/link-swapper.sh at a given moment of the walk: once it is listed, or
+// once it has been checked, just before it is entered.
+struct SwapRequest {
+    WalkStage stage;
+    std::string folder;     // the path of the folder to swap, with its trailing backslash
+    std::string relative;   // the same below C:\links\swap, for the swapper
+    std::string tag;        // tells the requests of tests running side by side apart
+    std::string outcome;    // what the swapper answered ("" when it was never asked)
+};
+SwapRequest* pendingSwap = nullptr;
+
+std::string ReadAll(const std::string& path) {
+    std::string text;
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char buffer[256];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+void SwapWhenReached(WalkStage stage, const std::string& path) {
+    SwapRequest* request = pendingSwap;
+    if (!request || stage != request->stage || lstrcmpiA(path.c_str(), request->folder.c_str()) != 0) return;
+    pendingSwap = nullptr;
+    const std::string tag = request->tag;
+    const std::string done = "C:\\links\\swap\\done." + tag;
+    DeleteFileA(done.c_str());
+    // Written aside and renamed, so the swapper never reads half a request.
+    const std::string aside = "C:\\links\\swap\\writing." + tag;
+    WriteTextFile(aside, request->relative);
+    MoveFileExA(aside.c_str(), ("C:\\links\\swap\\request." + tag).c_str(), MOVEFILE_REPLACE_EXISTING);
+    for (int waited = 0; waited < 3000 && !PathExists(done); ++waited) Sleep(10);
+    request->outcome = ReadAll(done);
+    DeleteFileA(done.c_str());
+}
+
+class DirTreeSwap : public ::testing::TestWithParam<WalkStage> {
+protected:
+    std::string name = GetParam() == WalkStage::Listed ? "listed" : "checked";
+    std::string area = "C:\\links\\swap\\" + name;
+    std::string moved = "C:\\links\\swap\\moved-" + name + "-tree-sub";
+    std::string target = "C:\\links\\swap\\target-" + name;
+    void SetUp() override {
+        ASSERT_TRUE(PathExists(target + "\\deeper\\keep.txt"))
+            << "the link fixture was not planted";
+        ForceRemoveTree(area);
+        ForceRemoveTree(moved);
+        // A link left by an earlier run would lead the files below elsewhere.
+        ASSERT_FALSE(PathExists(area)) << "left from an earlier run: plant the link trees anew";
+        for (const char* file : {"tree\\a.txt", "tree\\sub\\b.txt", "tree\\sub\\deeper\\c.txt",
+                                 "tree\\zz.txt"})
+            WriteTextFile(area + "\\" + file, "gone");
+        ASSERT_TRUE(ChangeToDir("C:\\links\\swap"));
+    }
+    void TearDown() override {
+        SetTreeWalkHook(nullptr);
+        pendingSwap = nullptr;
+    }
+};
+
+TEST_P(DirTreeSwap, FolderSwappedForALinkBeforeItIsEnteredIsLeftAlone) {
+    SwapRequest request{GetParam(), area + "\\tree\\sub\\", name + "\\tree\\sub", name, ""};
+    pendingSwap = &request;
+    SetTreeWalkHook(SwapWhenReached);
+
+    TreeRemovalReport report;
+    RemoveDirTree(area + "\\tree", report);
+
+    ASSERT_EQ(request.outcome, "swapped\n") << "the swapper did not act (is scripts/link-swapper.sh running?)";
+    EXPECT_TRUE(PathExists(target + "\\keep.txt"));
+    EXPECT_TRUE(PathExists(target + "\\deeper\\keep.txt"));
+    // The folder that was listed, moved aside, is as it was: it was never entered.
+    EXPECT_TRUE(PathExists(moved + "\\b.txt"));
+    EXPECT_TRUE(PathExists(moved + "\\deeper\\c.txt"));
+    EXPECT_FALSE(PathExists(area + "\\tree\\a.txt"));
+    EXPECT_FALSE(PathExists(area + "\\tree\\zz.txt"));
+    EXPECT_GE(report.left, 1);
+    EXPECT_EQ(CurrentDir(), "C:\\links\\swap");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DirTreeSwap, ::testing::Values(WalkStage::Listed, WalkStage::Checked),
+                         [](const auto& info) { return info.param == WalkStage::Listed ? "listed" : "checked"; });
+
 }  // namespace
 
 namespace {
