@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/handles.h"
 #include "platform/registry.h"
+#include "uninstall/folder_guard.h"
 #include "uninstall/folder_paths.h"
 #include "uninstall/run.h"
 #include "uninstall/run_log.h"
@@ -18,8 +20,51 @@ std::string FullPath(const std::string& path) {
     return length > 0 && length < buffer.size() ? std::string(buffer.data(), length) : "";
 }
 
-// Writes the log of an unattended run, never inside a folder the run removes;
-// a log that cannot be written changes nothing of the run.
+// The path the handle's file is reached by, behind every link, folded as FoldedLongForm folds.
+std::string FinalPathOf(HANDLE file) {
+    std::vector<char> buffer(32768);
+    const DWORD length = GetFinalPathNameByHandleA(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= buffer.size()) return "";
+    std::string path(buffer.data(), length);
+    if (path.rfind("\\\\?\\UNC\\", 0) == 0)
+        path = "\\\\" + path.substr(8);
+    else if (path.rfind("\\\\?\\", 0) == 0)
+        path = path.substr(4);
+    return FoldedLongForm(path);
+}
+
+// The log file itself, never a file behind a link: a new one is made only where
+// nothing is (CREATE_NEW does not follow a link that is there), an existing one
+// is taken only when it is a plain file with one name, and either only when
+// the path asked for is the path it is reached by (Wine follows a file link even
+// with FILE_FLAG_OPEN_REPARSE_POINT, and shows no reparse point).
+UniqueFile OpenLogFile(const std::string& path) {
+    const DWORD access = GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    UniqueFile file(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, CREATE_NEW, flags, nullptr));
+    const bool made = static_cast<bool>(file);
+    if (!made) {
+        if (GetLastError() != ERROR_FILE_EXISTS) return {};
+        file.reset(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr));
+        if (!file) return {};
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool plain = GetFileInformationByHandle(file.get(), &info) &&
+                       !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+                       info.nNumberOfLinks == 1;
+    const std::string asked = FoldedLongForm(path);
+    if (plain && !asked.empty() && FinalPathOf(file.get()) == asked) return file;
+    if (made) {
+        // Made behind a link in the path: take it back.
+        FILE_DISPOSITION_INFO dispose = {TRUE};
+        SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose);
+    }
+    return {};
+}
+
+// Writes the log of an unattended run, never inside a folder the run removes
+// and never through a link; a log that cannot be written changes nothing of the run.
 void WriteLog(const std::string& path, const RunLog& log) {
     const std::string where = CanonicalFolderPath(path);
     if (where.empty()) return;
@@ -27,12 +72,10 @@ void WriteLog(const std::string& path, const RunLog& log) {
         const std::string removed = CanonicalFolderPath(folder);
         if (removed.empty() || IsSameOrInside(where, removed)) return;
     }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    const UniqueFile file = OpenLogFile(path);
+    if (!file || !SetEndOfFile(file.get())) return;
     DWORD written = 0;
-    WriteFile(file, log.Text().data(), static_cast<DWORD>(log.Text().size()), &written, nullptr);
-    CloseHandle(file);
+    WriteFile(file.get(), log.Text().data(), static_cast<DWORD>(log.Text().size()), &written, nullptr);
 }
 
 UINT QuietExitCodeOf(RunEnd end, const RunLog& log) {

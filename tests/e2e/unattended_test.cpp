@@ -237,4 +237,24 @@ INSTANTIATE_TEST_SUITE_P(Places, HeldWhereNoRestartMayDelete,
                                                            "C:\\Tolvane 8", false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Planted from the Linux side: a log path that is a link to another file, and
+// one that is a second name (hard link) of another file. Neither is written.
+class LogThroughALink : public Unattended, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LogThroughALink, LeavesTheOtherFileAsItWasAndTheRunAsItIs) {
+    const std::string log = std::string("C:\\links\\log\\") + GetParam() + ".log";
+    const std::string other = std::string("C:\\links\\log\\") +
+                              (std::string(GetParam()) == "link" ? "target" : "hard-target") + ".log";
+    ASSERT_EQ(ReadText(other), "keep\n") << "the link fixture was not planted";
+
+    const RunResult result = Run("/quiet /log=" + log, {Answer::None});
+
+    EXPECT_EQ(result.exitCode, kSuccess);
+    ExpectAllProductTracesGone();
+    EXPECT_EQ(ReadText(other), "keep\n");
+    EXPECT_EQ(ReadText(log), "keep\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LogThroughALink, ::testing::Values("link", "hard"));
+
 }  // namespace
