@@ -108,7 +108,9 @@ void RemoveFolderNoting(const std::string& path, const Leftovers& below, bool en
 // it by name), and only then made the current directory, which must then be the
 // pinned folder itself. The pin is held until the level is emptied; bare names
 // then resolve in that folder. A link is removed through a handle that is the
-// link itself, never by a name that could lead behind it.
+// link itself, never by a name that could lead behind it. (Wine honours the pin
+// against Windows programs only, and resolves relative names by the current
+// directory's path: there the checks before entering are what holds.)
 
 WalkHook walkHook = nullptr;
 
