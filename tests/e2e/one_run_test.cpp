@@ -7,6 +7,7 @@
 #include <sddl.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "uninstall_fixture.h"
@@ -118,6 +119,49 @@ TEST_F(OneRun, QuietRunAfterAnEndedRunGoesOn) {
     EXPECT_EQ(next.exitCode, kSuccess);
     EXPECT_EQ(next.dialogs, Dialogs{});
     ExpectAllProductTracesGone();
+}
+
+// A run ended in the middle of its largest removal (a power loss, a deployment
+// tool's time-out) leaves what it had not reached, and the next run finishes it.
+TEST_F(OneRun, RunEndedInTheMiddleOfTheTreeIsFinishedByTheNext) {
+    constexpr int kFolders = 200, kFilesEach = 20;
+    const auto folder = [&](int i) { return layout.installDir + "\\bulk\\d" + std::to_string(i); };
+    for (int i = 0; i < kFolders; ++i)
+        for (int j = 0; j < kFilesEach; ++j)
+            WriteTextFile(folder(i) + "\\f" + std::to_string(j) + ".dat", "data");
+    const auto foldersGone = [&] {
+        int gone = 0;
+        for (int i = 0; i < kFolders; ++i) gone += !PathExists(folder(i));
+        return gone;
+    };
+    StartProductPrograms();
+
+    // Ended once a tenth of the tree is gone: the removal's pace varies, so poll.
+    StartedProcess cut(uninst, "/quiet");
+    const DWORD start = GetTickCount();
+    while (foldersGone() < kFolders / 10) {
+        ASSERT_FALSE(cut.HasEnded(0)) << "the run ended before it could be cut short";
+        ASSERT_LT(GetTickCount() - start, 60000u) << "the tree removal never began";
+    }
+    ASSERT_TRUE(TerminateProcess(cut.Handle(), 1));
+    ASSERT_TRUE(cut.HasEnded(5000));
+    const int goneWhenEnded = foldersGone();
+    ASSERT_LT(goneWhenEnded, kFolders) << "the run was not cut short inside the tree";
+    EXPECT_TRUE(PathExists(layout.installDir));
+    EXPECT_FALSE(PathExists(layout.windowsDir + "\\MarkOfQxInfo.ini")) << "removed before the tree";
+    HKEY record = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_READ, &record), ERROR_SUCCESS)
+        << "the installation record went before the folders";
+    RegCloseKey(record);
+    ExpectProgramsRunning(false);
+
+    const RunResult next = Run("/quiet", {Answer::None});
+    EXPECT_EQ(next.exitCode, kSuccess);
+    EXPECT_EQ(next.dialogs, Dialogs{});
+    EXPECT_FALSE(PathExists(layout.installDir));
+    ExpectAllProductTracesGone();
+    EXPECT_TRUE(PendingDeletions().empty());
+    std::cout << "cut short with " << goneWhenEnded << " of " << kFolders << " folders gone\n";
 }
 
 // The mutex's name made first by a program that is no administrator's: owned by
