@@ -42,7 +42,6 @@ OneRunLock Untrusted(const std::string& why) {
 void OneRunLock::Release() {
     if (state_ == OneRunState::Taken && mutex_) ReleaseMutex(mutex_.get());
     mutex_.reset();
-    state_ = OneRunState::Busy;
 }
 
 OneRunLock TakeOneRunLock(bool waitForOther) {
@@ -54,9 +53,11 @@ OneRunLock TakeOneRunLock(bool waitForOther) {
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
     UniqueHandle mutex(CreateMutexA(&attributes, FALSE, kOneRunMutexName));
     if (!mutex) {
-        // Access denied: an object of that name exists that administrators may not open.
-        return Untrusted("cannot be opened (Windows error " + std::to_string(GetLastError()) +
-                         "): another program holds the name");
+        const DWORD error = GetLastError();
+        // An object of that name exists that administrators may not open.
+        if (error == ERROR_ACCESS_DENIED)
+            return Untrusted("exists and administrators may not open it: another program made it");
+        return Untrusted("cannot be made (Windows error " + std::to_string(error) + ")");
     }
     if (!MadeByAnAdministrator(mutex.get()))
         return Untrusted("was made by a program that is not an administrator's");

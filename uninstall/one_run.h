@@ -11,7 +11,8 @@ extern const char kOneRunMutexName[];
 enum class OneRunState {
     Taken,     // this run holds the mutex (also when an ended run had left it abandoned)
     Busy,      // another run holds it and this run did not wait
-    Untrusted  // the name is held by an object no administrator made: no guard can be had
+    Untrusted  // no guard can be had: the name is held by an object no administrator
+               // made (another owner, closed to administrators, not a mutex)
 };
 
 class OneRunLock {

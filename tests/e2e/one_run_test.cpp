@@ -165,11 +165,12 @@ TEST_F(OneRun, RunEndedInTheMiddleOfTheTreeIsFinishedByTheNext) {
 }
 
 // The mutex's name made first by a program that is no administrator's: owned by
-// the user, open to all or to none, held or not. No run may trust it.
+// the user, open to all or to none, held or not, or an event. No run may trust it.
 struct PlantedCase {
     const char* label;
     const char* dacl;
     bool held;
+    bool event = false;  // an event of the name, not a mutex
 };
 void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.label; }
 
@@ -200,7 +201,8 @@ protected:
         ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
             ("O:" + sid + GetParam().dacl).c_str(), SDDL_REVISION_1, &descriptor, nullptr));
         SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-        planted = CreateMutexA(&attributes, GetParam().held, kOneRunMutex);
+        planted = GetParam().event ? CreateEventA(&attributes, TRUE, FALSE, kOneRunMutex)
+                                   : CreateMutexA(&attributes, GetParam().held, kOneRunMutex);
         const DWORD error = GetLastError();
         LocalFree(descriptor);
         ASSERT_NE(planted, nullptr);
@@ -208,7 +210,7 @@ protected:
     }
     void TearDown() override {
         if (planted) {
-            if (GetParam().held) ReleaseMutex(planted);
+            if (GetParam().held && !GetParam().event) ReleaseMutex(planted);
             CloseHandle(planted);
         }
         OneRun::TearDown();
@@ -243,7 +245,8 @@ TEST_P(PlantedMutex, InteractiveRunShowsTheErrorAndRemovesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, PlantedMutex,
                          ::testing::Values(PlantedCase{"openToAllAndHeld", "D:(A;;GA;;;WD)", true},
                                            PlantedCase{"openToAllFree", "D:(A;;GA;;;WD)", false},
-                                           PlantedCase{"openToNone", "D:", false}),
+                                           PlantedCase{"openToNone", "D:", false},
+                                           PlantedCase{"eventOpenToAll", "D:(A;;GA;;;WD)", false, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
