@@ -2,6 +2,7 @@
 // its own, taken before the run reads anything.
 #pragma once
 #include <string>
+#include <utility>
 
 #include "platform/handles.h"
 
