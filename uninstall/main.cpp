@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "uninstall/folder_guard.h"
 #include "uninstall/folder_paths.h"
+#include "uninstall/one_run.h"
 #include "uninstall/run.h"
 #include "uninstall/run_log.h"
 #include "uninstall/run_options.h"
@@ -87,26 +88,40 @@ UINT QuietExitCodeOf(RunEnd end, const RunLog& log) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    InitApplication();
     const std::string commandLine = GetCommandLineA();
     const RunOptions options = ParseRunOptions(commandLine);
     // Resolved before the run changes the current directory.
     const std::string logPath = options.logPath.empty() ? "" : FullPath(options.logPath);
     RunLog log;
     log.Line("command line: " + commandLine);
+    // Before anything is read, and before the program has a window that would
+    // go unanswered while it waits: a /quiet run never waits for another run.
+    OneRunLock oneRun = TakeOneRunLock(!options.quiet);
+    InitApplication();
     UINT exitCode = 0;
-    try {
-        const RunEnd end = RunUninstall(options, log);
-        if (options.quiet) exitCode = QuietExitCodeOf(end, log);
-    } catch (const RegistryReadError& error) {
-        // A registry value of the wrong type ends the run where it was read.
-        log.Line(std::string("error: ") + error.what());
-        if (!options.quiet) ShowErrorBox(error.what());
-        exitCode = options.quiet ? kExitFatalError : 1;
+    if (oneRun.State() != OneRunState::Taken) {
+        log.Line("not run: " + oneRun.Why());
+        if (oneRun.State() == OneRunState::Busy) {
+            exitCode = kExitAnotherRunInProgress;
+        } else {
+            if (!options.quiet) ShowErrorBox(oneRun.Why());
+            exitCode = options.quiet ? kExitFatalError : 1;
+        }
+    } else {
+        try {
+            const RunEnd end = RunUninstall(options, log);
+            if (options.quiet) exitCode = QuietExitCodeOf(end, log);
+        } catch (const RegistryReadError& error) {
+            // A registry value of the wrong type ends the run where it was read.
+            log.Line(std::string("error: ") + error.what());
+            if (!options.quiet) ShowErrorBox(error.what());
+            exitCode = options.quiet ? kExitFatalError : 1;
+        }
     }
     if (!logPath.empty()) {
         log.Line("exit code: " + std::to_string(exitCode));
         WriteLog(logPath, log);
     }
+    oneRun.Release();
     ExitProgram(exitCode);
 }

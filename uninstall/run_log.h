@@ -33,4 +33,5 @@ private:
 constexpr unsigned kExitSuccess = 0;
 constexpr unsigned kExitFatalError = 1603;     // a registry value of the wrong type, or something left
 constexpr unsigned kExitNotInstalled = 1605;   // no installation record
+constexpr unsigned kExitAnotherRunInProgress = 1618;  // another run holds the one-run mutex
 constexpr unsigned kExitRestartNeeded = 3010;  // done; a restart finishes the removal

@@ -2,15 +2,36 @@
 
 #include "platform/text.h"
 
+namespace {
+
+bool StartsWithIgnoreCase(const std::string& s, const std::string& prefix) {
+    return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
+}
+
+// The options a /quiet run takes after its first argument, in any order and
+// any letter case: /log=PATH, /log PATH, and /norestart (the run never
+// restarts the machine). Anything else is ignored.
+void ParseQuietOptions(const std::vector<std::string>& args, RunOptions& options) {
+    const std::string logSwitch = "/log";
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (StartsWithIgnoreCase(arg, logSwitch + "=")) {
+            if (arg.size() > logSwitch.size() + 1) options.logPath = arg.substr(logSwitch.size() + 1);
+        } else if (EqualsIgnoreCase(arg, logSwitch) && i + 1 < args.size()) {
+            // "/log /norestart" names no log: an option is never taken for a path.
+            if (args[i + 1].rfind("/", 0) != 0) options.logPath = args[++i];
+        }
+    }
+}
+
+}  // namespace
+
 RunOptions ParseRunOptions(const std::string& commandLine) {
     const auto args = SplitCommandLine(commandLine);
     RunOptions options;
     const std::string first = args.size() > 1 ? args[1] : "";
     options.quiet = EqualsIgnoreCase(first, "/quiet");
     options.ask = !options.quiet && first != "/y";
-    const std::string logSwitch = "/log=";
-    if (options.quiet && args.size() > 2 && args[2].size() > logSwitch.size() &&
-        EqualsIgnoreCase(args[2].substr(0, logSwitch.size()), logSwitch))
-        options.logPath = args[2].substr(logSwitch.size());
+    if (options.quiet) ParseQuietOptions(args, options);
     return options;
 }

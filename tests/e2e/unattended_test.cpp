@@ -110,6 +110,56 @@ TEST_F(Unattended, LogNamesEveryTargetWithItsOutcomeAndTheExitCodeLast) {
     DeleteFileA("C:\\logs\\u.log");
 }
 
+// The options as deployment tools write them, msiexec-style: in any order and
+// letter case after /quiet; P stands for the log's path.
+struct OptionOrderCase {
+    const char* label;
+    const char* arguments;
+    bool logWritten;
+};
+void PrintTo(const OptionOrderCase& c, std::ostream* os) { *os << c.label; }
+
+class OptionOrder : public Unattended, public ::testing::WithParamInterface<OptionOrderCase> {};
+
+TEST_P(OptionOrder, RemovesEverythingAndWritesTheLogWhenOneIsNamed) {
+    const std::string logPath = "C:\\logs\\order.log";
+    MakeFolders("C:\\logs");
+    DeleteFileA(logPath.c_str());
+    std::string arguments = GetParam().arguments;
+    const std::size_t at = arguments.find('P');
+    if (at != std::string::npos) arguments.replace(at, 1, logPath);
+
+    const RunResult result = Run(arguments, {Answer::None});
+    EXPECT_EQ(result.exitCode, kSuccess);
+    EXPECT_EQ(result.dialogs, Dialogs{});
+    ExpectAllProductTracesGone();
+    // An option taken for a path would land in the current folder or at the root.
+    for (const char* stray : {"C:\\norestart", "C:\\bin\\norestart"}) {
+        EXPECT_FALSE(PathExists(stray)) << stray;
+        DeleteFileA(stray);
+    }
+    if (GetParam().logWritten) {
+        const std::string log = ReadText(logPath);
+        EXPECT_NE(log.find("command line: "), std::string::npos) << log;
+        EXPECT_NE(log.find(layout.installDir + "\\: removed"), std::string::npos) << log;
+        const std::string last = "exit code: 0\r\n";
+        EXPECT_TRUE(log.size() >= last.size() && log.substr(log.size() - last.size()) == last) << log;
+    } else {
+        EXPECT_FALSE(PathExists(logPath));
+    }
+    DeleteFileA(logPath.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionOrder,
+    ::testing::Values(OptionOrderCase{"norestartThenLog", "/quiet /norestart /log=P", true},
+                      OptionOrderCase{"upperCaseLogFirst", "/QUIET /LOG=P /NORESTART", true},
+                      OptionOrderCase{"logAsTwoArguments", "/quiet /log P", true},
+                      OptionOrderCase{"logAsTwoArgumentsLast", "/Quiet /NoRestart /Log P", true},
+                      OptionOrderCase{"norestartOnly", "/quiet /norestart", false},
+                      OptionOrderCase{"logThenOption", "/quiet /log /norestart", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(Unattended, LogOfASecondRunSaysWhatWasAbsent) {
     ClearInstallation(layout);
     SetRecordString(layout.installDir);

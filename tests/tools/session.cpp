@@ -166,13 +166,27 @@ DWORD StartedProcess::ExitCode() const {
 RunResult RunProgram(const std::string& program, const std::string& arguments,
                      std::vector<Answer> answers, DWORD timeoutMs, DialogSeen onSeen) {
     StartedProcess process(program, arguments);
+    return AwaitProgram(process, std::move(answers), timeoutMs, std::move(onSeen));
+}
+
+RunResult AwaitProgram(const StartedProcess& process, std::vector<Answer> answers,
+                       DWORD timeoutMs, DialogSeen onSeen) {
     DialogAnswerer answerer(process.Id(), std::move(answers), std::move(onSeen));
     RunResult result;
     result.timedOut = !process.HasEnded(timeoutMs);
     result.dialogs = answerer.Stop();
-    if (result.timedOut) return result;  // the process is killed on return
+    if (result.timedOut) return result;  // the process is killed when its owner goes
     result.exitCode = process.ExitCode();
     return result;
+}
+
+bool WaitForDialog(const StartedProcess& process, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        for (HWND dialog : FindWindows("#32770", process.Id()))
+            if (IsWindowVisible(dialog)) return true;
+        if (process.HasEnded(20) || GetTickCount() - start > timeoutMs) return false;
+    }
 }
 
 int CountWindows(const std::string& className, DWORD processId) {

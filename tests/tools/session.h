@@ -52,13 +52,7 @@ struct RunResult {
 // The path of a program in the folder of the running test program.
 std::string ProgramBeside(const std::string& fileName);
 
-// Runs program with the command line "\"program\" arguments" (or exactly
-// commandLine when given), answering its dialogs; kills it after timeoutMs.
-RunResult RunProgram(const std::string& program, const std::string& arguments,
-                     std::vector<Answer> answers, DWORD timeoutMs = 60000,
-                     DialogSeen onSeen = {});
-
-// A started helper process; ended and closed when it goes out of scope.
+// A started program; ended and closed when it goes out of scope.
 class StartedProcess {
 public:
     StartedProcess(const std::string& program, const std::string& arguments);
@@ -75,6 +69,21 @@ private:
     HANDLE process_ = nullptr;
     DWORD id_ = 0;
 };
+
+// Runs program with the command line "\"program\" arguments", answering its
+// dialogs; kills it after timeoutMs.
+RunResult RunProgram(const std::string& program, const std::string& arguments,
+                     std::vector<Answer> answers, DWORD timeoutMs = 60000,
+                     DialogSeen onSeen = {});
+
+// Answers the dialogs of a program already started (one it shows already
+// included) until it ends or timeoutMs pass; then as RunProgram.
+RunResult AwaitProgram(const StartedProcess& process, std::vector<Answer> answers,
+                       DWORD timeoutMs = 60000, DialogSeen onSeen = {});
+
+// Waits (up to timeoutMs) until the process shows a dialog, and leaves it open;
+// false if none came or the process ended first.
+bool WaitForDialog(const StartedProcess& process, DWORD timeoutMs = 30000);
 
 // Starts window_owner.exe with a top-level window of className and waits until
 // that window exists.

@@ -1,0 +1,72 @@
+#include "uninstall/one_run.h"
+
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+const char kOneRunMutexName[] = "Global\\Tolvane8.Uninstall.OneRun";
+
+namespace {
+
+// Owned by the administrators, opened by nobody else: an unelevated program
+// can neither take nor wait on the mutex of a real run.
+const char kMutexSecurity[] = "O:BAD:(A;;GA;;;SY)(A;;GA;;;BA)";
+
+struct LocalFreeTraits {
+    using Type = void*;
+    static void* Invalid() { return nullptr; }
+    static void Close(void* memory) { LocalFree(memory); }
+};
+using UniqueLocal = UniqueResource<LocalFreeTraits>;
+
+// Anyone may create a "Global\" object first. A real run's mutex is owned by
+// the administrators (or the system); one owned by anybody else was planted.
+bool MadeByAnAdministrator(HANDLE mutex) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(mutex, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    UniqueLocal owned(descriptor);
+    return owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                     IsWellKnownSid(owner, WinLocalSystemSid));
+}
+
+OneRunLock Untrusted(const std::string& why) {
+    return OneRunLock(OneRunState::Untrusted, UniqueHandle(),
+                      std::string("the one-run mutex ") + kOneRunMutexName + " " + why);
+}
+
+}  // namespace
+
+void OneRunLock::Release() {
+    if (state_ == OneRunState::Taken && mutex_) ReleaseMutex(mutex_.get());
+    mutex_.reset();
+}
+
+OneRunLock TakeOneRunLock(bool waitForOther) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kMutexSecurity, SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+        return Untrusted("cannot be made (Windows error " + std::to_string(GetLastError()) + ")");
+    UniqueLocal ownedDescriptor(descriptor);
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    UniqueHandle mutex(CreateMutexA(&attributes, FALSE, kOneRunMutexName));
+    if (!mutex) {
+        const DWORD error = GetLastError();
+        // An object of that name exists that administrators may not open.
+        if (error == ERROR_ACCESS_DENIED)
+            return Untrusted("exists and administrators may not open it: another program made it");
+        return Untrusted("cannot be made (Windows error " + std::to_string(error) + ")");
+    }
+    if (!MadeByAnAdministrator(mutex.get()))
+        return Untrusted("was made by a program that is not an administrator's");
+    // An abandoned mutex (its run ended while holding it) is ours like a free one.
+    const DWORD waited = WaitForSingleObject(mutex.get(), waitForOther ? INFINITE : 0);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+        return OneRunLock(OneRunState::Taken, std::move(mutex), "");
+    if (waited == WAIT_TIMEOUT)
+        return OneRunLock(OneRunState::Busy, UniqueHandle(),
+                          "another run of the uninstaller is in progress; nothing was done");
+    return Untrusted("cannot be waited on (Windows error " + std::to_string(GetLastError()) + ")");
+}
