@@ -8,7 +8,8 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD)/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)/win64 -j2
-	cmake -S . -B $(BUILD)/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD)/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DUNINST_WIN64_BUILD=$(abspath $(BUILD)/win64)
 	cmake --build $(BUILD)/win32 -j2
 
 # Every test runs on both builds, each in a fresh sandboxed prefix of its own
