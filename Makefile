@@ -1,5 +1,5 @@
 # The front door. Each target installs what this machine lacks first.
-.PHONY: deps build test demo fuzz bench clean
+.PHONY: deps build test demo release fuzz bench clean
 BUILD := build
 
 deps:
@@ -31,6 +31,14 @@ test: build
 DEMO_ARCH ?= win32
 demo: build
 	DEMO_ARGS="$(DEMO_ARGS)" INTERACTIVE="$(INTERACTIVE)" scripts/demo.sh $(BUILD)/$(DEMO_ARCH)
+
+# dist/Uninst.exe (the 32-bit program) and dist/SHA256SUMS, built twice in two
+# folders and checked to be byte-identical; signed with Authenticode when
+# SIGN_PFX=file.pfx is given, its password read from the file SIGN_PASS_FILE
+# names (optional: SIGN_TIMESTAMP_URL, an RFC 3161 time-stamp server).
+release: deps
+	SIGN_PFX="$(SIGN_PFX)" SIGN_PASS_FILE="$(SIGN_PASS_FILE)" SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" \
+	  RELEASE_WORK=$(BUILD)/release scripts/release.sh dist
 
 # Figures, never a pass or fail: removal against Wine's own tools and a native rm -rf,
 # in a sandboxed prefix of its own (build/benchprefix).
