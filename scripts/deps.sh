@@ -4,7 +4,7 @@
 # The 32-bit Wine (wine32:i386) runs the shipped 32-bit Uninst.exe in a 64-bit
 # prefix as 64-bit Windows does (WoW64); it needs Debian's i386 architecture.
 set -eu
-need="make cmake g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine32:i386 googletest osslsigncode openssl"
+need="make cmake g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine32:i386 googletest osslsigncode openssl python3"
 for extra in "$@"; do need="$need $extra"; done
 missing=""
 for p in $need; do
