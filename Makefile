@@ -1,5 +1,5 @@
 # The front door. Each target installs what this machine lacks first.
-.PHONY: deps build test demo fuzz bench clean
+.PHONY: deps build test demo release fuzz bench clean
 BUILD := build
 
 deps:
@@ -8,20 +8,37 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD)/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)/win64 -j2
-	cmake -S . -B $(BUILD)/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD)/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DUNINST_WIN64_BUILD=$(abspath $(BUILD)/win64)
 	cmake --build $(BUILD)/win32 -j2
 
-# A fresh sandboxed prefix for every test run (made once, shared by all tests).
+# Every test runs on both builds, each in a fresh sandboxed prefix of its own
+# (build/win64/wineprefix, build/win32/wineprefix: the 32-bit programs run there
+# under WoW64), in one CTest run whose test names start with their build.
+ARCHS := win64 win32
 test: build
-	rm -rf $(BUILD)/wineprefix $(BUILD)/wineprefix.lock
-	scripts/wine-prefix.sh $(BUILD)/wineprefix
-	cd $(BUILD)/win64 && ctest --output-on-failure -j2; status=$$?; \
-	  ../../scripts/wine-stop.sh ../wineprefix; exit $$status
+	for a in $(ARCHS); do scripts/wine-stop.sh $(BUILD)/$$a/wineprefix; \
+	  rm -rf $(BUILD)/$$a/wineprefix $(BUILD)/$$a/wineprefix.lock; done
+	scripts/wine-prefix.sh $(BUILD)/win64/wineprefix & first=$$!; \
+	  scripts/wine-prefix.sh $(BUILD)/win32/wineprefix && wait $$first
+	printf 'subdirs(%s)\n' "$(ARCHS)" > $(BUILD)/CTestTestfile.cmake
+	cd $(BUILD) && ctest --output-on-failure -j2; status=$$?; \
+	  for a in $(ARCHS); do ../scripts/wine-stop.sh $$a/wineprefix; done; exit $$status
 
 # Uninst.exe on a planted installation in a fresh sandboxed prefix (build/demoprefix);
 # DEMO_ARGS=/y passes its switch, INTERACTIVE=1 (with DISPLAY) leaves its boxes to you.
+# The shipped 32-bit program by default; DEMO_ARCH=win64 shows the 64-bit build.
+DEMO_ARCH ?= win32
 demo: build
-	DEMO_ARGS="$(DEMO_ARGS)" INTERACTIVE="$(INTERACTIVE)" scripts/demo.sh $(BUILD)/win64
+	DEMO_ARGS="$(DEMO_ARGS)" INTERACTIVE="$(INTERACTIVE)" scripts/demo.sh $(BUILD)/$(DEMO_ARCH)
+
+# dist/Uninst.exe (the 32-bit program) and dist/SHA256SUMS, built twice in two
+# folders and checked to be byte-identical; signed with Authenticode when
+# SIGN_PFX=file.pfx is given, its password read from the file SIGN_PASS_FILE
+# names (optional: SIGN_TIMESTAMP_URL, an RFC 3161 time-stamp server).
+release: deps
+	SIGN_PFX="$(SIGN_PFX)" SIGN_PASS_FILE="$(SIGN_PASS_FILE)" SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" \
+	  RELEASE_WORK=$(BUILD)/release scripts/release.sh dist
 
 # Figures, never a pass or fail: removal against Wine's own tools and a native rm -rf,
 # in a sandboxed prefix of its own (build/benchprefix).

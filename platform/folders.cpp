@@ -16,6 +16,12 @@ std::string SystemDirectory() {
     return buffer;
 }
 
+std::string SystemWow64Directory() {
+    char buffer[MAX_PATH + 1] = {};
+    const UINT length = GetSystemWow64DirectoryA(buffer, sizeof buffer);
+    return length > 0 && length < sizeof buffer ? buffer : "";
+}
+
 std::string Environment(const char* name) {
     std::vector<char> buffer(32768);
     const DWORD length = GetEnvironmentVariableA(name, buffer.data(), static_cast<DWORD>(buffer.size()));

@@ -4,5 +4,7 @@
 
 std::string WindowsDirectory();
 std::string SystemDirectory();
+// The 32-bit system folder of 64-bit Windows (SysWOW64); "" on 32-bit Windows.
+std::string SystemWow64Directory();
 // The variable's value, or "" when it is unset or longer than a variable can be.
 std::string Environment(const char* name);

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs Uninst.exe on a planted Tolvane 8 installation, in a sandboxed Wine prefix
 # made fresh for each run (build/demoprefix), and prints what happened.
-# Usage: scripts/demo.sh [BUILD_DIR]   (default build/win64, after `make build`)
+# Usage: scripts/demo.sh [BUILD_DIR]   (default build/win32, after `make build`;
+#        a 32-bit build runs under Wine's 32-bit loader in the 64-bit prefix: WoW64)
 # Environment: DEMO_ARGS      Uninst.exe's arguments (e.g. DEMO_ARGS=/y)
 #              INTERACTIVE=1  with DISPLAY set: the message boxes appear on the
 #                             screen and wait for you
@@ -10,9 +11,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-build=$(realpath "${1:-$root/build/win64}")
+build=$(realpath "${1:-$root/build/win32}")
 prefix=${DEMO_PREFIX:-$root/build/demoprefix}
-WINE=/usr/lib/wine/wine64
 
 for exe in demo.exe Uninst.exe window_owner.exe; do
   [ -f "$build/$exe" ] || { echo "demo: $build/$exe is missing (make build first)" >&2; exit 1; }
@@ -25,6 +25,7 @@ if [ "${INTERACTIVE:-0}" = 1 ]; then
   mode=--x11
   driver+=(--ask-user)
 fi
+WINE=$("$here/wine-loader" "$build/demo.exe")
 read -r -a options <<<"${DEMO_OPTIONS:-}"
 driver+=("${options[@]}")
 
@@ -40,5 +41,6 @@ cp "$build/demo.exe" "$build/Uninst.exe" "$build/window_owner.exe" "$prefix/driv
 # A working directory inside the prefix's drive: one outside it reads as
 # "unix\..." in the programs.
 cd "$prefix/drive_c"
+echo "demo: $build/Uninst.exe ($(basename "$build"), run by $WINE)" >&2
 read -r -a args <<<"${DEMO_ARGS:-}"
 "$WINE" 'C:\bin\demo.exe' "${driver[@]}" -- "${args[@]}" | tr -d '\r'

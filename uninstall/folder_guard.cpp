@@ -98,6 +98,10 @@ std::vector<std::string> SelfAndAncestors(std::string canonical) {
 
 std::vector<std::string> ProtectedFolders(const std::string& programsDir) {
     std::vector<std::string> folders = {WindowsDirectory(), SystemDirectory(), programsDir};
+    // On 64-bit Windows the system folder of the other view too: SysWOW64, and the
+    // 64-bit System32 by the name a 32-bit program reaches it (its System32 is redirected).
+    folders.push_back(SystemWow64Directory());
+    folders.push_back(WindowsDirectory() + "\\Sysnative");
     for (const char* variable : kFolderVariables) folders.push_back(Environment(variable));
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         AddStringValues(root, kUserShellFolders, folders);

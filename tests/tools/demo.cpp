@@ -124,6 +124,12 @@ int main(int argc, char** argv) {
         before.push_back(t.Present());
     }
     std::printf("Planted a Tolvane 8 installation in %s\n", layout.installDir.c_str());
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    std::printf("A %d-bit program%s\n", static_cast<int>(sizeof(void*) * 8),
+                wow64 ? " on 64-bit Windows (WoW64): its HKLM\\Software keys and COM classes are those of the 32-bit "
+                        "registry view (Wow6432Node), where a 32-bit installer put them"
+                      : "");
     std::printf("Running programs of the product (window class, process id):");
     for (std::size_t i = 0; i < programs.size(); ++i)
         std::printf(" %s %lu%s", kProductClasses[i], programs[i].Id(), i + 1 < programs.size() ? "," : "\n");

@@ -1,0 +1,146 @@
+// Plants the product's registry traces in one registry view, as an installer of
+// that many bits puts them on 64-bit Windows, and look-alikes of the same names
+// in the other view; reports which of them are there. Built 64-bit, it names
+// each view explicitly (KEY_WOW64_32KEY, KEY_WOW64_64KEY).
+//
+// Usage: view_planter64.exe plant 32|64 INSTALL_DIR OTHER_DIR
+//        view_planter64.exe check 32|64 REPORT_FILE
+//        view_planter64.exe clear 32|64
+//   32|64        the product's view; the look-alikes go to the other one
+//   INSTALL_DIR  the installation record's qxdir in the product's view
+//   OTHER_DIR    the look-alike record's qxdir, in the other view
+//   REPORT_FILE  one line per trace: present|absent, product|look-alike, its name
+// Ends 0 when done, 1 when a trace could not be planted, 2 on bad usage.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct ViewTrace {
+    HKEY root;
+    const char* path;
+    const char* valueName;  // a value of the key, or nullptr for the key itself
+    bool lookAlike;         // also planted in the other view
+};
+
+const char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// Windows redirects the keys of installations, start-up and uninstall entries
+// and COM classes per view; since Windows 7 it shares file types and program
+// identifiers between the views, so those get no look-alike.
+const ViewTrace kTraces[] = {
+    {HKEY_LOCAL_MACHINE, "Software\\QX8", nullptr, true},
+    {HKEY_LOCAL_MACHINE, kRun, "QXstarter", true},
+    {HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8", nullptr, true},
+    {HKEY_CLASSES_ROOT, ".qx", nullptr, false},
+    {HKEY_CLASSES_ROOT, ".qxx", nullptr, false},
+    {HKEY_CLASSES_ROOT, "qxfile", nullptr, false},
+    {HKEY_CLASSES_ROOT, "CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}", nullptr, true},
+    {HKEY_CLASSES_ROOT, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C59}", nullptr, true},
+    {HKEY_CLASSES_ROOT, "DirectAnimation.DAKrvNowlPze.0.3", nullptr, false},
+};
+
+std::string Label(const ViewTrace& t, REGSAM view) {
+    std::string label = t.root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCR\\";
+    label += t.path;
+    if (t.valueName) label += std::string(" [") + t.valueName + "]";
+    return label + (view == KEY_WOW64_32KEY ? " (32-bit view)" : " (64-bit view)");
+}
+
+bool SetString(HKEY key, const char* name, const std::string& text) {
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+// The key (with a subkey holding a value, so its removal must walk) or the value.
+bool Plant(const ViewTrace& t, REGSAM view, const std::string& installDir) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(t.root, t.path, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    bool done = true;
+    if (t.valueName) {
+        done = SetString(key, t.valueName, Label(t, view));
+    } else {
+        done = SetString(key, nullptr, Label(t, view));
+        if (std::strcmp(t.path, "Software\\QX8") == 0) done = done && SetString(key, "qxdir", installDir);
+        HKEY sub = nullptr;
+        if (RegCreateKeyExA(key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &sub, nullptr) ==
+            ERROR_SUCCESS) {
+            done = done && SetString(sub, "v", "x");
+            RegCloseKey(sub);
+        } else {
+            done = false;
+        }
+    }
+    RegCloseKey(key);
+    return done;
+}
+
+bool Present(const ViewTrace& t, REGSAM view) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(t.root, t.path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return false;
+    const bool present = !t.valueName ||
+                         RegQueryValueExA(key, t.valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return present;
+}
+
+void Clear(const ViewTrace& t, REGSAM view) {
+    if (t.valueName) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(t.root, t.path, 0, KEY_SET_VALUE | view, &key) != ERROR_SUCCESS) return;
+        RegDeleteValueA(key, t.valueName);
+        RegCloseKey(key);
+        return;
+    }
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(t.root, t.path, 0, KEY_ALL_ACCESS | view, &key) == ERROR_SUCCESS) {
+        RegDeleteTreeA(key, nullptr);
+        RegCloseKey(key);
+    }
+    RegDeleteKeyExA(t.root, t.path, view, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 2 ? argv[1] : "";
+    const std::string bits = argc > 2 ? argv[2] : "";
+    if ((bits != "32" && bits != "64") || !((command == "plant" && argc == 5) ||
+                                            (command == "check" && argc == 4) || (command == "clear" && argc == 3))) {
+        std::fprintf(stderr, "usage: view_planter64.exe plant|check|clear 32|64 [...]\n");
+        return 2;
+    }
+    const REGSAM product = bits == "32" ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    const REGSAM other = bits == "32" ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+
+    if (command == "plant") {
+        bool planted = true;
+        for (const ViewTrace& t : kTraces) {
+            planted = Plant(t, product, argv[3]) && planted;
+            if (t.lookAlike) planted = Plant(t, other, argv[4]) && planted;
+        }
+        return planted ? 0 : 1;
+    }
+    if (command == "clear") {
+        for (const ViewTrace& t : kTraces) {
+            Clear(t, product);
+            Clear(t, other);
+        }
+        return 0;
+    }
+    FILE* report = std::fopen(argv[3], "w");
+    if (!report) return 1;
+    for (const ViewTrace& t : kTraces) {
+        std::fprintf(report, "%s\tproduct\t%s\n", Present(t, product) ? "present" : "absent",
+                     Label(t, product).c_str());
+        if (t.lookAlike)
+            std::fprintf(report, "%s\tlook-alike\t%s\n", Present(t, other) ? "present" : "absent",
+                         Label(t, other).c_str());
+    }
+    return std::fclose(report) == 0 ? 0 : 1;
+}
