@@ -1,6 +1,7 @@
 #include "cleanup/dir_tree.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstring>
 #include <vector>
@@ -118,22 +119,45 @@ void Notify(WalkStage stage, const std::string& path) {
     if (walkHook) walkHook(stage, path);
 }
 
+// Which file or folder a handle is. Read from the file index, which is cheap
+// (Wine asks its mount manager for a volume's serial number, hundreds of times
+// dearer): the walk never leaves the volume of its top, since a mount point is
+// a reparse point and is never entered. Where the index does not fit 64 bits
+// (ReFS), the full identifier with its volume.
 struct FileIdentity {
-    DWORD volume = 0, high = 0, low = 0;
+    ULONGLONG volume = 0;
+    BYTE id[16] = {};
     bool operator==(const FileIdentity& o) const {
-        return volume == o.volume && high == o.high && low == o.low;
+        return volume == o.volume && std::memcmp(id, o.id, sizeof id) == 0;
     }
 };
 
-FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-    return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+bool IdentityOf(HANDLE file, FileIdentity& identity) {
+    IO_STATUS_BLOCK status;
+    LARGE_INTEGER index;
+    if (NT_SUCCESS(NtQueryInformationFile(file, &status, &index, sizeof index, FileInternalInformation)) &&
+        index.QuadPart != 0 && index.QuadPart != -1) {
+        std::memcpy(identity.id, &index, sizeof index);
+        return true;
+    }
+    FILE_ID_INFO full;
+    if (!GetFileInformationByHandleEx(file, FileIdInfo, &full, sizeof full)) return false;
+    identity.volume = full.VolumeSerialNumber;
+    std::memcpy(identity.id, &full.FileId, sizeof identity.id);
+    return true;
+}
+
+DWORD AttributesOf(HANDLE file) {
+    FILE_ATTRIBUTE_TAG_INFO info;
+    return GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info) ? info.FileAttributes
+                                                                                       : INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsCurrentDirectory(const FileIdentity& pinned) {
     UniqueFile here(CreateFileA(".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info;
-    return here && GetFileInformationByHandle(here.get(), &info) && IdentityOf(info) == pinned;
+    FileIdentity identity;
+    return here && IdentityOf(here.get(), identity) && identity == pinned;
 }
 
 // List access takes part in sharing checks (attribute access alone does not),
@@ -152,15 +176,17 @@ enum class Entering { Entered, Link, Changed, NotEntered };
 Entering EnterFolder(const std::string& name, const std::string& path, UniqueFile& pin) {
     Notify(WalkStage::Listed, path);
     pin = PinFolder(name);
-    BY_HANDLE_FILE_INFORMATION pinned;
-    if (!pin || !GetFileInformationByHandle(pin.get(), &pinned)) return Entering::NotEntered;
+    if (!pin) return Entering::NotEntered;
+    const DWORD pinned = AttributesOf(pin.get());
+    FileIdentity identity;
+    if (pinned == INVALID_FILE_ATTRIBUTES || !IdentityOf(pin.get(), identity)) return Entering::NotEntered;
     const DWORD named = GetFileAttributesA(name.c_str());
     if (named == INVALID_FILE_ATTRIBUTES) return Entering::Changed;
-    if ((pinned.dwFileAttributes | named) & FILE_ATTRIBUTE_REPARSE_POINT) return Entering::Link;
-    if (!(pinned.dwFileAttributes & named & FILE_ATTRIBUTE_DIRECTORY)) return Entering::Changed;
+    if ((pinned | named) & FILE_ATTRIBUTE_REPARSE_POINT) return Entering::Link;
+    if (!(pinned & named & FILE_ATTRIBUTE_DIRECTORY)) return Entering::Changed;
     Notify(WalkStage::Checked, path);
     if (!ChangeToDir(path)) return Entering::NotEntered;
-    return IsCurrentDirectory(IdentityOf(pinned)) ? Entering::Entered : Entering::Changed;
+    return IsCurrentDirectory(identity) ? Entering::Entered : Entering::Changed;
 }
 
 // Removes a link (junction, symbolic link, mount point) itself; 0 or the error.
@@ -171,9 +197,9 @@ DWORD RemoveLinkItself(const std::string& name) {
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!link) return GetLastError();
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(link.get(), &info)) return GetLastError();
-    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return ERROR_NOT_A_REPARSE_POINT;
+    const DWORD attributes = AttributesOf(link.get());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return ERROR_NOT_A_REPARSE_POINT;
     FILE_DISPOSITION_INFO dispose = {TRUE};
     return SetFileInformationByHandle(link.get(), FileDispositionInfo, &dispose, sizeof dispose) ? 0
                                                                                                  : GetLastError();
