@@ -205,6 +205,12 @@ DWORD RemoveLinkItself(const std::string& name) {
                                                                                                  : GetLastError();
 }
 
+// Removes the link name (bare, or a path) itself, or notes why it stays as path.
+void RemoveLinkNoting(const std::string& name, const std::string& path, TreeRemovalReport* report,
+                      Leftovers& level) {
+    if (const DWORD error = RemoveLinkItself(name)) NoteUnremoved(path, error, false, report, level);
+}
+
 bool RemoveEntries(const std::string& dir, TreeRemovalReport* report, Leftovers& below);
 
 // Removes the folder name of dir, the current directory, and returns there;
@@ -216,31 +222,26 @@ bool RemoveSubfolder(const std::string& dir, const std::string& name, TreeRemova
     bool emptied = false;
     {
         UniqueFile pin;
-        switch (EnterFolder(name, sub, pin)) {
-        case Entering::Link:
+        const Entering entering = EnterFolder(name, sub, pin);
+        if (entering == Entering::Link) {
             // Swapped for a link since it was listed: treated as the link it now is.
-            if (const DWORD error = RemoveLinkItself(name)) NoteUnremoved(sub, error, false, report, level);
+            RemoveLinkNoting(name, sub, report, level);
             return true;
-        case Entering::Changed:
-            if (!ChangeToDir(dir)) return false;
-            NoteUnremoved(sub, ERROR_CANT_ACCESS_FILE, false, report, level);
-            return true;
-        case Entering::Entered: {
-            // Only the folder the name leads to, never one the system resolved it to.
-            const bool same = EqualsIgnoreCase(WithTrailingBackslash(CurrentDir()), sub);
-            emptied = same && RemoveEntries(sub, report, below);
+        }
+        if (entering != Entering::NotEntered) {
+            // Only the folder the name leads to, never one the system resolved it to;
+            // one that changed is left alone.
+            emptied = entering == Entering::Entered &&
+                      EqualsIgnoreCase(WithTrailingBackslash(CurrentDir()), sub) &&
+                      RemoveEntries(sub, report, below);
             if (!ChangeToDir(dir)) return false;
             if (!emptied) {
                 NoteUnremoved(sub, ERROR_CANT_ACCESS_FILE, false, report, level);
                 return true;
             }
-            break;
         }
-        case Entering::NotEntered:
-            // Past what the current directory can reach, or not to be opened: its
-            // removal is still tried, and goes only when it is empty.
-            break;
-        }
+        // NotEntered: past what the current directory can reach, or not to be
+        // opened; its removal is still tried, and goes only when it is empty.
     }  // unpinned: a pinned folder cannot be removed
     RemoveFolderNoting(sub, below, emptied, report, below);
     level.Add(below);
@@ -265,7 +266,7 @@ bool RemoveEntries(const std::string& dir, TreeRemovalReport* report, Leftovers&
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             // A junction, symbolic link or mount point: remove the link itself and
             // never walk into it, or a link would reach files anywhere (or loop).
-            if (const DWORD error = RemoveLinkItself(name)) NoteUnremoved(dir + name, error, false, report, below);
+            RemoveLinkNoting(name, dir + name, report, below);
         } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!RemoveSubfolder(dir, name, report, below)) return false;
         } else if (!DeleteFileA(name.c_str())) {
@@ -294,14 +295,13 @@ void RemoveTree(std::string dir, TreeRemovalReport* report) {
     bool emptied = false;
     {
         UniqueFile pin;
-        switch (EnterFolder(WithoutTrailingBackslash(dir), dir, pin)) {
-        case Entering::Link: {
+        const std::string top = WithoutTrailingBackslash(dir);
+        switch (EnterFolder(top, dir, pin)) {
+        case Entering::Link:
             // The top of a removal is never followed either: the link goes, nothing behind it.
             if (report) report->topIsLink = true;
-            const std::string link = WithoutTrailingBackslash(dir);
-            if (const DWORD error = RemoveLinkItself(link)) NoteUnremoved(link, error, false, report, level);
+            RemoveLinkNoting(top, top, report, level);
             return;
-        }
         case Entering::Changed:
             ChangeToDir(back);
             NoteUnremoved(dir, ERROR_CANT_ACCESS_FILE, false, report, level);

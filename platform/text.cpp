@@ -74,7 +74,10 @@ std::string TitleFromModulePath(const std::string& modulePath) {
     return name;
 }
 
+bool StartsWithIgnoreCase(const std::string& s, const std::string& prefix) {
+    return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
+}
+
 bool IsSameOrInside(const std::string& inner, const std::string& outer) {
-    return !outer.empty() && inner.size() >= outer.size() &&
-           EqualsIgnoreCase(inner.substr(0, outer.size()), outer);
+    return !outer.empty() && StartsWithIgnoreCase(inner, outer);
 }

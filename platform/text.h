@@ -26,6 +26,7 @@ std::string TitleFromModulePath(const std::string& modulePath);
 // ASCII-only case folding, so that a byte of 0x80 and above is never changed.
 char AsciiLower(char c);
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+bool StartsWithIgnoreCase(const std::string& s, const std::string& prefix);
 
 // Whether path inner is outer itself or lies below it (ASCII letter case aside);
 // both in one canonical spelling ending with a backslash.

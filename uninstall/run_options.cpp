@@ -4,10 +4,6 @@
 
 namespace {
 
-bool StartsWithIgnoreCase(const std::string& s, const std::string& prefix) {
-    return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
-}
-
 // The options a /quiet run takes after its first argument, in any order and
 // any letter case: /log=PATH, /log PATH, and /norestart (the run never
 // restarts the machine). Anything else is ignored.
