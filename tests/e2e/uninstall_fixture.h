@@ -73,6 +73,7 @@ protected:
         // Wine's boot, started beside the first program of a fresh server, rewrites
         // the shell folder values that some tests set: let it finish first.
         ASSERT_TRUE(WaitUntilNoProcess("wineboot.exe"));
+        ASSERT_NO_FATAL_FAILURE(StartDesktop());
         layout = DefaultLayout();
         ASSERT_FALSE(layout.programsDir.empty());
         ASSERT_FALSE(layout.desktopDir.empty());
@@ -94,6 +95,21 @@ protected:
         RunResult result = RunProgram(ProgramBeside("Uninst.exe"), arguments, std::move(answers));
         EXPECT_FALSE(result.timedOut) << "Uninst.exe did not end";
         return result;
+    }
+
+    // Wine's desktop (explorer.exe), started by the first program of a server that
+    // makes a window, rewrites the user's "Desktop" shell folder as it starts: a
+    // test that sets that value would race it, so the desktop is up beforehand.
+    static void StartDesktop() {
+        if (IsProcessRunning("explorer.exe")) return;
+        SetShellFolderDword("Desktop");
+        GetDesktopWindow();
+        DWORD type = REG_DWORD;
+        for (int waited = 0; waited < 600 && type != REG_SZ; ++waited) {
+            Sleep(50);
+            RegGetValueA(HKEY_CURRENT_USER, kShellFolders, "Desktop", RRF_RT_ANY, &type, nullptr, nullptr);
+        }
+        ASSERT_EQ(type, static_cast<DWORD>(REG_SZ)) << "the desktop did not set the Desktop folder";
     }
 
     static void SetShellFolder(const char* name, const std::string& value) {

@@ -215,21 +215,24 @@ StartedProcess StartFileHolder(const std::string& path) {
     throw std::runtime_error("file_holder.exe did not take " + path);
 }
 
+bool IsProcessRunning(const std::string& exeName) {
+    bool running = false;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot != INVALID_HANDLE_VALUE) {
+        PROCESSENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32First(snapshot, &entry); more && !running; more = Process32Next(snapshot, &entry))
+            running = lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0;
+        CloseHandle(snapshot);
+    }
+    return running;
+}
+
 bool WaitUntilNoProcess(const std::string& exeName, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
-    for (;;) {
-        bool running = false;
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        if (snapshot != INVALID_HANDLE_VALUE) {
-            PROCESSENTRY32 entry = {};
-            entry.dwSize = sizeof entry;
-            for (BOOL more = Process32First(snapshot, &entry); more && !running;
-                 more = Process32Next(snapshot, &entry))
-                running = lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0;
-            CloseHandle(snapshot);
-        }
-        if (!running) return true;
+    while (IsProcessRunning(exeName)) {
         if (GetTickCount() - start > timeoutMs) return false;
         Sleep(50);
     }
+    return true;
 }

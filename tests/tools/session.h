@@ -100,3 +100,4 @@ int CountWindows(const std::string& className, DWORD processId = 0);
 // Wine starts wineboot.exe beside the first program after its server starts, and
 // wineboot rewrites the user's "Shell Folders" values as it goes.
 bool WaitUntilNoProcess(const std::string& exeName, DWORD timeoutMs = 30000);
+bool IsProcessRunning(const std::string& exeName);
