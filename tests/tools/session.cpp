@@ -212,7 +212,8 @@ StartedProcess StartFileHolder(const std::string& path) {
         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
         Sleep(20);
     }
-    throw std::runtime_error("file_holder.exe did not take " + path);
+    const std::string how = holder.HasEnded(0) ? " (it ended with " + std::to_string(holder.ExitCode()) + ")" : "";
+    throw std::runtime_error("file_holder.exe did not take " + path + how);
 }
 
 bool IsProcessRunning(const std::string& exeName) {
