@@ -200,9 +200,7 @@ DWORD RemoveLinkItself(const std::string& name) {
     const DWORD attributes = AttributesOf(link.get());
     if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return ERROR_NOT_A_REPARSE_POINT;
-    FILE_DISPOSITION_INFO dispose = {TRUE};
-    return SetFileInformationByHandle(link.get(), FileDispositionInfo, &dispose, sizeof dispose) ? 0
-                                                                                                 : GetLastError();
+    return DeleteWhenClosed(link.get());
 }
 
 // Removes the link name (bare, or a path) itself, or notes why it stays as path.

@@ -47,6 +47,13 @@ struct FileTraits {
     static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
     static void Close(HANDLE file) { CloseHandle(file); }
 };
+// What LocalAlloc returns, and the functions that allocate for their caller
+// (ConvertStringSecurityDescriptorToSecurityDescriptor, GetSecurityInfo).
+struct LocalMemoryTraits {
+    using Type = void*;
+    static void* Invalid() { return nullptr; }
+    static void Close(void* memory) { LocalFree(memory); }
+};
 struct KernelHandleTraits {
     using Type = HANDLE;
     static HANDLE Invalid() { return nullptr; }
@@ -57,3 +64,13 @@ using UniqueHKey = UniqueResource<RegKeyTraits>;
 using UniqueFind = UniqueResource<FindTraits>;
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFile = UniqueResource<FileTraits>;
+using UniqueLocal = UniqueResource<LocalMemoryTraits>;
+
+// Deletes the file or folder the handle is (opened with DELETE access) when its
+// last handle closes: by the handle, never by a name that could lead elsewhere.
+// ERROR_SUCCESS, or the reason it cannot be.
+inline DWORD DeleteWhenClosed(HANDLE file) {
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose) ? ERROR_SUCCESS
+                                                                                           : GetLastError();
+}

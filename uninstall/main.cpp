@@ -56,11 +56,7 @@ UniqueFile OpenLogFile(const std::string& path) {
                        info.nNumberOfLinks == 1;
     const std::string asked = FoldedLongForm(path);
     if (plain && !asked.empty() && FinalPathOf(file.get()) == asked) return file;
-    if (made) {
-        // Made behind a link in the path: take it back.
-        FILE_DISPOSITION_INFO dispose = {TRUE};
-        SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof dispose);
-    }
+    if (made) DeleteWhenClosed(file.get());  // made behind a link in the path: take it back
     return {};
 }
 

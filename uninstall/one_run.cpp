@@ -12,13 +12,6 @@ namespace {
 // can neither take nor wait on the mutex of a real run.
 const char kMutexSecurity[] = "O:BAD:(A;;GA;;;SY)(A;;GA;;;BA)";
 
-struct LocalFreeTraits {
-    using Type = void*;
-    static void* Invalid() { return nullptr; }
-    static void Close(void* memory) { LocalFree(memory); }
-};
-using UniqueLocal = UniqueResource<LocalFreeTraits>;
-
 // Anyone may create a "Global\" object first. A real run's mutex is owned by
 // the administrators (or the system); one owned by anybody else was planted.
 bool MadeByAnAdministrator(HANDLE mutex) {
