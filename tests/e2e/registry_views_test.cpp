@@ -92,24 +92,35 @@ TEST_F(RegistryViews, TheProgramRemovesItsOwnViewsTracesAndLeavesTheOtherViews) 
 }
 
 // The folders of both views, as the installation record: never emptied.
-class FolderOfAView : public Uninstall, public ::testing::WithParamInterface<std::string> {};
+class FolderOfAView : public Uninstall, public ::testing::WithParamInterface<std::string> {
+protected:
+    static constexpr const char* kWow64Dir = "C:\\windows\\syswow64";
+};
 
 TEST_P(FolderOfAView, IsRefusedAsTheInstallationFolder) {
     const std::string folder = GetParam();
     const bool existed = PathExists(folder);  // Sysnative exists for 32-bit programs only
     const std::string neighbour = folder + "\\Tolvane-neighbour.txt";
     WriteTextFile(neighbour, "mine");
+    // A file of the 32-bit system folder, planted: a prefix holds Wine's own
+    // files there only where the machine runs 32-bit programs.
+    const bool wow64Existed = PathExists(kWow64Dir);
+    CreateDirectoryA(kWow64Dir, nullptr);
+    const std::string wow64File = std::string(kWow64Dir) + "\\Tolvane-view-probe.txt";
+    WriteTextFile(wow64File, "system");
     SetRecordString(folder);
     const RunResult result = Run("/y", {Answer::Ok});
     EXPECT_EQ(result.dialogs, Dialogs{kFinish});
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_TRUE(PathExists(neighbour));
-    // Looked up by a 64-bit name, never redirected: the 32-bit system folder's own files.
-    EXPECT_TRUE(PathExists("C:\\windows\\syswow64\\kernel32.dll"));
+    // Looked up by a 64-bit name, never redirected: the 32-bit system folder keeps its files.
+    EXPECT_TRUE(PathExists(wow64File));
     EXPECT_TRUE(PathExists(layout.installDir + "\\QX7.exe")) << "not named by the record";
     ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
     DeleteFileA(neighbour.c_str());
+    DeleteFileA(wow64File.c_str());
     if (!existed) RemoveDirectoryA(folder.c_str());
+    if (!wow64Existed) RemoveDirectoryA(kWow64Dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FolderOfAView,
