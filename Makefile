@@ -12,25 +12,27 @@ build: deps
 	  -DUNINST_WIN64_BUILD=$(abspath $(BUILD)/win64)
 	cmake --build $(BUILD)/win32 -j2
 
-# Every test runs on both builds, each in a fresh sandboxed prefix of its own
+# Every test of both builds, each in a fresh sandboxed prefix of its own
 # (build/win64/wineprefix, build/win32/wineprefix: the 32-bit programs run there
-# under WoW64), in one CTest run whose test names start with their build.
-ARCHS := win64 win32
+# under WoW64), in one CTest run whose test names start with their build. On a
+# machine that runs no 32-bit programs: the 64-bit build's tests and the 32-bit
+# build's checks that start no program, and a closing word on what was not run
+# (REQUIRE_WIN32=1 makes that a failure). See scripts/test.sh.
 test: build
-	for a in $(ARCHS); do scripts/wine-stop.sh $(BUILD)/$$a/wineprefix; \
-	  rm -rf $(BUILD)/$$a/wineprefix $(BUILD)/$$a/wineprefix.lock; done
-	scripts/wine-prefix.sh $(BUILD)/win64/wineprefix & first=$$!; \
-	  scripts/wine-prefix.sh $(BUILD)/win32/wineprefix && wait $$first
-	printf 'subdirs(%s)\n' "$(ARCHS)" > $(BUILD)/CTestTestfile.cmake
-	cd $(BUILD) && ctest --output-on-failure -j2; status=$$?; \
-	  for a in $(ARCHS); do ../scripts/wine-stop.sh $$a/wineprefix; done; exit $$status
+	REQUIRE_WIN32="$(REQUIRE_WIN32)" scripts/test.sh $(BUILD)
 
 # Uninst.exe on a planted installation in a fresh sandboxed prefix (build/demoprefix);
 # DEMO_ARGS=/y passes its switch, INTERACTIVE=1 (with DISPLAY) leaves its boxes to you.
-# The shipped 32-bit program by default; DEMO_ARCH=win64 shows the 64-bit build.
-DEMO_ARCH ?= win32
+# The shipped 32-bit program by default, or the 64-bit build, after a line saying
+# why, on a machine that runs no 32-bit programs; DEMO_ARCH=win64 or win32 chooses.
+DEMO_ARCH ?=
 demo: build
-	DEMO_ARGS="$(DEMO_ARGS)" INTERACTIVE="$(INTERACTIVE)" scripts/demo.sh $(BUILD)/$(DEMO_ARCH)
+	@arch="$(DEMO_ARCH)"; \
+	if ! why=$$(scripts/win32-runs); then \
+	  if [ "$$arch" = win32 ]; then echo "make demo: DEMO_ARCH=win32 cannot run here: $$why" >&2; exit 1; fi; \
+	  if [ -z "$$arch" ]; then echo "make demo: showing the 64-bit build, since $$why"; arch=win64; fi; \
+	fi; \
+	UNINST_WIN32_RUNS="$${why:-yes}" DEMO_ARGS="$(DEMO_ARGS)" INTERACTIVE="$(INTERACTIVE)" scripts/demo.sh $(BUILD)/$${arch:-win32}
 
 # dist/Uninst.exe (the 32-bit program) and dist/SHA256SUMS, built twice in two
 # folders and checked to be byte-identical; signed with Authenticode when

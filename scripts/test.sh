@@ -1,0 +1,69 @@
+#!/bin/bash
+# `make test` after `make build`: every test of both builds in one CTest run,
+# each build in a fresh sandboxed prefix of its own. On a machine that cannot
+# run 32-bit programs (scripts/win32-runs asks it, once), every test of the
+# 64-bit build and the 32-bit build's checks that start no program; the end of
+# the output then says how many of the 32-bit build's tests were not run, and why.
+# Usage: scripts/test.sh [BUILD_ROOT]   (default build: build/win64, build/win32)
+# Environment:
+#   REQUIRE_WIN32=1       where the 32-bit build's tests cannot run, fail at once
+#                         (for a pipeline that must not ship an untested build)
+#   UNINST_WINE32         the 32-bit Wine loader (scripts/win32-runs: a seam)
+#   CTEST_ARGS            further arguments of ctest (e.g. "-R ^win64/Uninstall")
+#   TEST_LIST_DIR         where CTest's top list is written and run (default BUILD_ROOT)
+#   TEST_KEEP_PREFIXES=1  use the builds' prefixes as they are instead of anew
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=$(realpath -m "${1:-$root/build}")
+list=$(realpath -m "${TEST_LIST_DIR:-$build}")
+
+if why=$("$here/win32-runs"); then
+  export UNINST_WIN32_RUNS=yes
+  archs=(win64 win32)
+  dirs=("$build/win64" "$build/win32")
+else
+  # Told once, and passed on: wine-run and wine-loader need not ask again.
+  export UNINST_WIN32_RUNS="$why"
+  echo "make test: the 32-bit build's programs will not be run: $why"
+  if [ "${REQUIRE_WIN32:-0}" = 1 ]; then
+    echo "make test: FAILED: REQUIRE_WIN32=1, and the 32-bit build cannot be tested on this machine" >&2
+    exit 1
+  fi
+  archs=(win64)
+  dirs=("$build/win64" "$build/win32/tests/static")
+fi
+
+if [ "${TEST_KEEP_PREFIXES:-0}" != 1 ]; then
+  for a in "${archs[@]}"; do
+    "$here/wine-stop.sh" "$build/$a/wineprefix"
+    rm -rf "$build/$a/wineprefix" "$build/$a/wineprefix.lock"
+  done
+  pids=()
+  for a in "${archs[@]}"; do "$here/wine-prefix.sh" "$build/$a/wineprefix" & pids+=($!); done
+  for p in "${pids[@]}"; do wait "$p" || exit 1; done
+fi
+
+mkdir -p "$list"
+printf 'subdirs("%s")\n' "${dirs[@]}" >"$list/CTestTestfile.cmake"
+read -r -a extra <<<"${CTEST_ARGS:-}"
+status=0
+(cd "$list" && ctest --output-on-failure -j2 "${extra[@]}") || status=$?
+if [ "${TEST_KEEP_PREFIXES:-0}" != 1 ]; then
+  for a in "${archs[@]}"; do "$here/wine-stop.sh" "$build/$a/wineprefix"; done
+fi
+
+if [ "$UNINST_WIN32_RUNS" != yes ]; then
+  # The 32-bit build has the same test programs as the 64-bit one (their lists
+  # were made by this run), and the tests CTest lists of its own.
+  listed=$(cat "$build"/win64/tests/*_tests.cmake "$build/win32/tests/CTestTestfile.cmake" 2>/dev/null |
+           grep -c '^add_test(')
+  echo
+  echo "NOT TESTED: the 32-bit build (build/win32, the shipped program) was not run on this machine:"
+  echo "  $listed of its tests were not run, because $why."
+  echo "  Run on it: only the build checks that start no program (label \"static\": a PE32 GUI program,"
+  echo "  no MinGW runtime DLLs, manifest and version resource; the release built twice to the same"
+  echo "  bytes, signed and verified). Test it with \`make test\` on a machine that runs 32-bit"
+  echo "  programs (scripts/win32-runs says which kind this one is); REQUIRE_WIN32=1 makes this a failure."
+fi
+exit $status
