@@ -35,7 +35,8 @@ echo "demo: making the sandboxed prefix $prefix" >&2
 "$here/wine-prefix.sh" "$prefix" $mode
 trap '"$here/wine-stop.sh" "$prefix"' EXIT
 
-export WINEPREFIX="$prefix" HOME="$prefix/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$here/wine-env.sh"
+wine_env "$prefix"
 mkdir -p "$prefix/drive_c/bin"
 cp "$build/demo.exe" "$build/Uninst.exe" "$build/window_owner.exe" "$prefix/drive_c/bin/"
 # A working directory inside the prefix's drive: one outside it reads as

@@ -3,36 +3,31 @@
 # driver draws them on a virtual screen (Xvfb), in a sandboxed prefix of their
 # own (build/shotprefix). Each box is cropped to its window rectangle, which the
 # demo driver prints while it holds the box open.
-# Usage: scripts/screenshots.sh [BUILD_DIR]   (default build/win64, after `make build`)
+# Usage: scripts/screenshots.sh [BUILD_DIR]   (default build/win64, after `make build`;
+#        build/win32 shows the shipped program, where this machine runs 32-bit programs)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(realpath "${1:-$root/build/win64}")
 prefix=$root/build/shotprefix
 docs=$root/docs
-WINE=/usr/lib/wine/wine64
 
 for exe in demo.exe Uninst.exe window_owner.exe; do
   [ -f "$build/$exe" ] || { echo "screenshots: $build/$exe is missing (make build first)" >&2; exit 1; }
 done
-command -v Xvfb >/dev/null && command -v import >/dev/null || "$here/deps.sh" xvfb imagemagick
-
-display=
-for n in $(seq 91 120); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=:$n; break; }
-done
-[ -n "$display" ] || { echo "screenshots: no free X display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-cleanup() { "$here/wine-stop.sh" "$prefix"; kill "$xvfb" 2>/dev/null || true; }
-trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+command -v xvfb-run >/dev/null && command -v import >/dev/null || "$here/deps.sh" xvfb xauth imagemagick
+WINE=$("$here/wine-loader" "$build/demo.exe")
+# On a virtual screen of its own, which ends with this script.
+if [ -z "${SCREENSHOTS_ON_XVFB:-}" ]; then
+  SCREENSHOTS_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$build"
+fi
+trap '"$here/wine-stop.sh" "$prefix"' EXIT
 
 "$here/wine-stop.sh" "$prefix"
 rm -rf "$prefix" "$prefix.lock"
 "$here/wine-prefix.sh" "$prefix" --x11
-export WINEPREFIX="$prefix" HOME="$prefix/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$here/wine-env.sh"
+wine_env "$prefix"
 mkdir -p "$prefix/drive_c/bin" "$docs"
 cp "$build/demo.exe" "$build/Uninst.exe" "$build/window_owner.exe" "$prefix/drive_c/bin/"
 cd "$prefix/drive_c"

@@ -10,8 +10,9 @@
 set -eu
 prefix=$(realpath -m "$1")
 mode=${2:-null}
-WINE=/usr/lib/wine/wine64
-export WINEPREFIX="$prefix" HOME="$prefix/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$(dirname "$0")/wine-env.sh"
+WINE=$WINE64
+wine_env "$prefix"
 mkdir -p "$(dirname "$prefix")"
 lock="$prefix.lock"
 
@@ -25,7 +26,7 @@ make_prefix() {
   else
     "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   fi
-  wineserver_wait
+  wine_server -w
   for d in "$prefix"/dosdevices/*; do
     [ "$(basename "$d")" = "c:" ] || rm -f "$d"
   done
@@ -34,13 +35,6 @@ make_prefix() {
   done
   touch "$prefix/.sandboxed"
 }
-
-wineserver() {
-  for s in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
-    if [ -x "$s" ]; then "$s" "$@"; return; fi
-  done
-}
-wineserver_wait() { wineserver -w; }
 
 (
   flock 9
@@ -68,4 +62,4 @@ done
 # Keep the prefix's server up between the many short runs of a test session
 # (a cold start costs a second or more); it ends a minute after its last program.
 # When one is running already, this one ends at once.
-wineserver -p60 </dev/null >/dev/null 2>&1 || true
+wine_server -p60 </dev/null >/dev/null 2>&1 || true

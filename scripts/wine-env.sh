@@ -1,0 +1,17 @@
+# Sourced by the scripts that run Wine: where its programs are, and the
+# environment of one of our sandboxed prefixes.
+WINE64=/usr/lib/wine/wine64
+
+# wine_env PREFIX: Wine in PREFIX, with HOME inside it (the profile's folders
+# then lead nowhere else), quiet, and not looking for add-ons it cannot download.
+wine_env() {
+  export WINEPREFIX="$1" HOME="$1/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# wine_server ARGS...: Wine's server of the prefix in WINEPREFIX (named after
+# the 64-bit Wine where both are installed).
+wine_server() {
+  for s in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
+    if [ -x "$s" ]; then "$s" "$@"; return; fi
+  done
+}
