@@ -130,7 +130,7 @@ void DeleteFileLogged(const std::string& path, RunLog& log) {
 }
 
 void Say(const RunOptions& options, const char* text) {
-    if (!options.quiet) ShowMessage(text);
+    if (!ShowsNothing(options)) ShowMessage(text);
 }
 
 }  // namespace
@@ -165,6 +165,11 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     AppendCharIfMissing('\\', programsDir);
     ChangeToDir(installDir);
 
+    if (options.ask && options.noScreen) {
+        // A question no one can see would wait for ever, holding the one-run mutex.
+        log.Line("not asked: no one at the screen to answer the question; nothing was stopped or removed");
+        return RunEnd::Unanswered;
+    }
     if (options.ask && AppMessageBox(kConfirmText, kConfirmCaption, MB_OKCANCEL) != IDOK)
         return RunEnd::Refused;
 

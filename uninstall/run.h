@@ -6,7 +6,8 @@
 class RunLog;
 struct RunOptions;
 
-enum class RunEnd { NotFound, Refused, Done };
+// Unanswered: the question could not be asked, no one being at the screen.
+enum class RunEnd { NotFound, Refused, Unanswered, Done };
 
 // One run. Returns on each of its endings (not found, refused, done) with the
 // outcome of each step in log; a registry value that is not a string ends it
