@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "uninstall/folder_guard.h"
 #include "uninstall/folder_paths.h"
+#include "uninstall/product_processes.h"
 #include "uninstall/run_log.h"
 #include "uninstall/run_options.h"
 
@@ -179,6 +180,13 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
                  (ended ? "ended process " + std::to_string(ended) : "not running"));
         Sleep(kPauseAfterStopMs);
     }
+    // Windows of other desktops and sessions are out of FindWindowA's sight, and
+    // some programs have none. Never for a folder the guard refuses: a record
+    // naming C:\Windows would end the system's own processes.
+    if (InstallFolderIsRemovable(installDir, ProtectedFolders(programsDir)))
+        EndProcessesInside(installDir, kPauseAfterStopMs, log);
+    else
+        log.Skipped("programs in the installation folder", "not a folder of the product's own");
 
     const bool infoFileWasThere = PathExists(InfoFilePath());
     const unsigned long infoError = RemoveInfoFile();

@@ -21,6 +21,8 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 // What hidden_station.exe saw of a program it ran on a window station no one sees.
 struct HiddenRun {
     bool reported = false;  // the helper ran and wrote its result
@@ -120,5 +122,67 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"anotherRunHoldsTheMachine", "/y", Before::AnotherRunWaits, kAnotherRun, false, true},
         ScreenCase{"nothingInstalledNoMessage", "", Before::NothingInstalled, kSuccess, false, false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// The product's programs wherever they run: here, a program without a window.
+
+struct ProcessCase {
+    const char* label;
+    bool recordIsWindows;  // the installation record names the Windows folder
+};
+void PrintTo(const ProcessCase& c, std::ostream* os) { *os << c.label; }
+
+class ProductProcesses : public Uninstall, public ::testing::WithParamInterface<ProcessCase> {
+protected:
+    std::string copied;
+    void TearDown() override {
+        programs.clear();
+        Uninstall::TearDown();
+        if (!copied.empty()) {
+            DeleteFileA(copied.c_str());
+            DeleteFileA((layout.windowsDir + "\\tolvane-held.dat").c_str());
+        }
+    }
+};
+
+TEST_P(ProductProcesses, WindowlessProgramInTheInstallationFolderIsEndedOnlyForTheProductsOwnFolder) {
+    const bool windows = GetParam().recordIsWindows;
+    const std::string folder = windows ? layout.windowsDir : layout.installDir;
+    const std::string program = folder + (windows ? "\\tolvane-helper.exe" : "\\QXhelper.exe");
+    const std::string held = folder + (windows ? "\\tolvane-held.dat" : "\\data\\held.dat");
+    ASSERT_TRUE(CopyFileA(ProgramBeside("file_holder.exe").c_str(), program.c_str(), FALSE)) << GetLastError();
+    if (windows) {
+        copied = program;
+        SetRecordString(layout.windowsDir);
+    }
+    programs.push_back(StartFileHolder(held, program));
+    const DWORD helperId = programs.back().Id();
+    const std::string logPath = "C:\\logs\\processes.log";
+    MakeFolders("C:\\logs");
+    DeleteFileA(logPath.c_str());
+
+    const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
+    const std::string log = ReadText(logPath);
+    EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
+    if (windows) {
+        EXPECT_FALSE(programs.back().HasEnded(1000)) << "a program in the Windows folder was ended\n" << log;
+        EXPECT_TRUE(IsProcessRunning("explorer.exe")) << "the system's own programs were ended";
+        EXPECT_TRUE(IsProcessRunning("services.exe")) << "the system's own programs were ended";
+        EXPECT_FALSE(Contains(log, ": ended process ")) << log;
+        EXPECT_TRUE(Contains(log, "programs in the installation folder: skipped")) << log;
+        EXPECT_TRUE(PathExists(program));
+    } else {
+        EXPECT_EQ(result.exitCode, kSuccess) << log;
+        EXPECT_TRUE(programs.back().HasEnded(3000)) << "the windowless program still runs";
+        EXPECT_TRUE(Contains(log, "program " + program + ": ended process " + std::to_string(helperId))) << log;
+        ExpectAllProductTracesGone();
+    }
+    DeleteFileA(logPath.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProductProcesses,
+                         ::testing::Values(ProcessCase{"productsOwnFolder", false},
+                                           ProcessCase{"recordNamingTheWindowsFolder", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
