@@ -21,20 +21,6 @@ std::string FullPath(const std::string& path) {
     return length > 0 && length < buffer.size() ? std::string(buffer.data(), length) : "";
 }
 
-// The path the handle's file is reached by, behind every link, folded as FoldedLongForm folds.
-std::string FinalPathOf(HANDLE file) {
-    std::vector<char> buffer(32768);
-    const DWORD length = GetFinalPathNameByHandleA(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= buffer.size()) return "";
-    std::string path(buffer.data(), length);
-    if (path.rfind("\\\\?\\UNC\\", 0) == 0)
-        path = "\\\\" + path.substr(8);
-    else if (path.rfind("\\\\?\\", 0) == 0)
-        path = path.substr(4);
-    return FoldedLongForm(path);
-}
-
 // The log file itself, never a file behind a link: a new one is made only where
 // nothing is (CREATE_NEW does not follow a link that is there), an existing one
 // is taken only when it is a plain file with one name, and either only when

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "uninstall/folder_guard.h"
 #include "uninstall/folder_paths.h"
+#include "uninstall/other_users.h"
 #include "uninstall/product_processes.h"
 #include "uninstall/run_log.h"
 #include "uninstall/run_options.h"
@@ -110,6 +111,18 @@ void RemoveRegistryTraces(RunLog& log) {
     }
 }
 
+void DeleteFileLogged(const std::string& path, RunLog& log) {
+    const bool before = PathExists(path);
+    const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
+    log.Removal(path, before, PathExists(path), false, error);
+}
+
+void Say(const RunOptions& options, const char* text) {
+    if (!ShowsNothing(options)) ShowMessage(text);
+}
+
+}  // namespace
+
 // The installation folder and the Start-menu group. What is in use there waits
 // for the next restart only when mayDefer: the deletion then runs as the system,
 // by a path that no unelevated program may be able to swap for a link meanwhile.
@@ -123,18 +136,6 @@ void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log) {
     log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0,
                 report.firstError);
 }
-
-void DeleteFileLogged(const std::string& path, RunLog& log) {
-    const bool before = PathExists(path);
-    const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
-    log.Removal(path, before, PathExists(path), false, error);
-}
-
-void Say(const RunOptions& options, const char* text) {
-    if (!ShowsNothing(options)) ShowMessage(text);
-}
-
-}  // namespace
 
 unsigned long TerminateByWindowClass(const std::string& className) {
     const HWND window = FindWindowA(className.c_str(), nullptr);
@@ -213,6 +214,8 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
         else
             log.Skipped(shortcut, "the Desktop folder is not an absolute path");
     }
+
+    RemoveOtherUsersTraces(kProductGroupName, {std::begin(kDesktopShortcuts), std::end(kDesktopShortcuts)}, log);
 
     RemoveRegistryTraces(log);
     Say(options, kFinishMessage);
