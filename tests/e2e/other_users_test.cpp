@@ -262,4 +262,63 @@ INSTANTIATE_TEST_SUITE_P(
                       false, true, kFatal, "Tolvane 8: left"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A profile that cannot be read never ends the run: the next one is still done.
+class TwoOtherUsers : public Uninstall {
+protected:
+    const std::string broken = "C:\\users\\broken", good = "C:\\users\\third";
+    const std::string brokenSid = std::string(kOtherSid), goodSid = "S-1-5-21-1111111111-2222222222-3333333333-1002";
+    std::string GoodPrograms() const { return good + "\\Start Menu\\Programs"; }
+    std::string GoodDesktop() const { return good + "\\Desktop"; }
+
+    static void ListProfile(const std::string& sid, const std::string& profile) {
+        const std::string entry = std::string(kProfileList) + "\\" + sid;
+        ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, entry.c_str(), "ProfileImagePath", REG_SZ, profile.c_str(),
+                                  static_cast<DWORD>(profile.size() + 1)),
+                  ERROR_SUCCESS);
+    }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Uninstall::SetUp());
+        ASSERT_TRUE(EnableHivePrivileges());
+        // Listed first (ProfileList is listed in order of names): a hive file that is no hive.
+        WriteTextFile(broken + "\\NTUSER.DAT", "not a registry hive");
+        WriteTextFile(broken + "\\Desktop\\Tolvane 8.LNK", "stays: its folders cannot be read");
+        ASSERT_NO_FATAL_FAILURE(ListProfile(brokenSid, broken));
+        WriteTextFile(GoodPrograms() + "\\Tolvane 8\\Tolvane 8.lnk", "the product's");
+        WriteTextFile(GoodDesktop() + "\\Tolvane 8.LNK", "the product's");
+        ASSERT_NO_FATAL_FAILURE(WriteUserHive(good + "\\NTUSER.DAT",
+                                              {Text("Programs", GoodPrograms()), Text("Desktop", GoodDesktop())}));
+        ASSERT_NO_FATAL_FAILURE(ListProfile(goodSid, good));
+    }
+    void TearDown() override {
+        for (const std::string& sid : {brokenSid, goodSid})
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kProfileList) + "\\" + sid).c_str());
+        for (const std::string& name : RunHivesLeftLoaded()) {
+            if (RegUnLoadKeyA(HKEY_USERS, name.c_str()) != ERROR_SUCCESS) RegDeleteKeyA(HKEY_USERS, name.c_str());
+        }
+        ForceRemoveTree(broken);
+        ForceRemoveTree(good);
+        Uninstall::TearDown();
+    }
+};
+
+TEST_F(TwoOtherUsers, UnreadableProfileIsSkippedAndLoggedAndTheNextIsDone) {
+    const std::string logPath = "C:\\logs\\two-users.log";
+    MakeFolders("C:\\logs");
+    DeleteFileA(logPath.c_str());
+    const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
+    const std::string log = ReadText(logPath);
+    EXPECT_EQ(result.exitCode, kSuccess) << log;
+    EXPECT_TRUE(PathExists(broken + "\\Desktop\\Tolvane 8.LNK"));
+    EXPECT_FALSE(PathExists(GoodPrograms() + "\\Tolvane 8")) << log;
+    EXPECT_FALSE(PathExists(GoodDesktop() + "\\Tolvane 8.LNK")) << log;
+    const std::size_t skipped = log.find("user " + brokenSid + ": skipped, ");
+    const std::size_t done = log.find("user " + goodSid + ": done");
+    EXPECT_NE(skipped, std::string::npos) << log;
+    EXPECT_NE(done, std::string::npos) << log;
+    EXPECT_LT(skipped, done) << "the unreadable profile was not the first:\n" << log;
+    ExpectAllProductTracesGone();
+    EXPECT_EQ(RunHivesLeftLoaded(), std::vector<std::string>{}) << log;
+    DeleteFileA(logPath.c_str());
+}
+
 }  // namespace
