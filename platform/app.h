@@ -6,6 +6,11 @@
 
 #include <string>
 
+// Whether anyone can see the process's windows: false on a window station
+// without WSF_VISIBLE (a service's, session 0's, one a deployment tool made).
+// A station whose flags cannot be read counts as visible, as it always did.
+bool WindowStationIsVisible();
+
 // Creates the hidden application window; call once at start-up.
 void InitApplication();
 HWND AppWindow();

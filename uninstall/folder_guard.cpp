@@ -63,6 +63,19 @@ std::string FoldedLongForm(const std::string& path) {
     return CanonicalFolderPath(result);
 }
 
+std::string FinalPathOf(HANDLE file) {
+    std::vector<char> buffer(32768);
+    const DWORD length = GetFinalPathNameByHandleA(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= buffer.size()) return "";
+    std::string path(buffer.data(), length);
+    if (path.rfind("\\\\?\\UNC\\", 0) == 0)
+        path = "\\\\" + path.substr(8);
+    else if (path.rfind("\\\\?\\", 0) == 0)
+        path = path.substr(4);
+    return FoldedLongForm(path);
+}
+
 namespace {
 
 struct FileId {

@@ -26,6 +26,10 @@ bool InstallFolderIsRemovable(const std::string& installDir,
 // "" when it is not an absolute path shorter than MAX_PATH.
 std::string FoldedLongForm(const std::string& path);
 
+// The path the handle's file or folder is reached by, behind every link, folded
+// as FoldedLongForm folds ("" when it cannot be had).
+std::string FinalPathOf(void* file);
+
 // Whether installDir lies below a Program Files folder as the machine's own
 // registry names them (HKLM, which only administrators change; the
 // environment is the user's to set): only there may what is in use wait for

@@ -21,20 +21,6 @@ std::string FullPath(const std::string& path) {
     return length > 0 && length < buffer.size() ? std::string(buffer.data(), length) : "";
 }
 
-// The path the handle's file is reached by, behind every link, folded as FoldedLongForm folds.
-std::string FinalPathOf(HANDLE file) {
-    std::vector<char> buffer(32768);
-    const DWORD length = GetFinalPathNameByHandleA(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= buffer.size()) return "";
-    std::string path(buffer.data(), length);
-    if (path.rfind("\\\\?\\UNC\\", 0) == 0)
-        path = "\\\\" + path.substr(8);
-    else if (path.rfind("\\\\?\\", 0) == 0)
-        path = path.substr(4);
-    return FoldedLongForm(path);
-}
-
 // The log file itself, never a file behind a link: a new one is made only where
 // nothing is (CREATE_NEW does not follow a link that is there), an existing one
 // is taken only when it is a plain file with one name, and either only when
@@ -85,32 +71,40 @@ UINT QuietExitCodeOf(RunEnd end, const RunLog& log) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string commandLine = GetCommandLineA();
-    const RunOptions options = ParseRunOptions(commandLine);
+    RunOptions options = ParseRunOptions(commandLine);
+    // Started where no one sees a window (as the system account by a deployment
+    // tool): nothing is shown, so nothing may wait for an answer.
+    options.noScreen = !WindowStationIsVisible();
     // Resolved before the run changes the current directory.
     const std::string logPath = options.logPath.empty() ? "" : FullPath(options.logPath);
     RunLog log;
     log.Line("command line: " + commandLine);
+    if (options.noScreen) log.Line("no one at the screen: the window station is not visible; nothing is shown");
     // Before anything is read, and before the program has a window that would
-    // go unanswered while it waits: a /quiet run never waits for another run.
-    OneRunLock oneRun = TakeOneRunLock(!options.quiet);
-    InitApplication();
+    // go unanswered while it waits: a run that shows nothing never waits for another run.
+    OneRunLock oneRun = TakeOneRunLock(!ShowsNothing(options));
+    // Not even the hidden application window where no one can see one.
+    if (!options.noScreen) InitApplication();
     UINT exitCode = 0;
     if (oneRun.State() != OneRunState::Taken) {
         log.Line("not run: " + oneRun.Why());
         if (oneRun.State() == OneRunState::Busy) {
             exitCode = kExitAnotherRunInProgress;
         } else {
-            if (!options.quiet) ShowErrorBox(oneRun.Why());
+            if (!ShowsNothing(options)) ShowErrorBox(oneRun.Why());
             exitCode = options.quiet ? kExitFatalError : 1;
         }
     } else {
         try {
             const RunEnd end = RunUninstall(options, log);
-            if (options.quiet) exitCode = QuietExitCodeOf(end, log);
+            if (end == RunEnd::Unanswered)
+                exitCode = kExitUserCancelled;
+            else if (options.quiet)
+                exitCode = QuietExitCodeOf(end, log);
         } catch (const RegistryReadError& error) {
             // A registry value of the wrong type ends the run where it was read.
             log.Line(std::string("error: ") + error.what());
-            if (!options.quiet) ShowErrorBox(error.what());
+            if (!ShowsNothing(options)) ShowErrorBox(error.what());
             exitCode = options.quiet ? kExitFatalError : 1;
         }
     }

@@ -12,6 +12,8 @@
 #include "platform/text.h"
 #include "uninstall/folder_guard.h"
 #include "uninstall/folder_paths.h"
+#include "uninstall/other_users.h"
+#include "uninstall/product_processes.h"
 #include "uninstall/run_log.h"
 #include "uninstall/run_options.h"
 
@@ -109,6 +111,18 @@ void RemoveRegistryTraces(RunLog& log) {
     }
 }
 
+void DeleteFileLogged(const std::string& path, RunLog& log) {
+    const bool before = PathExists(path);
+    const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
+    log.Removal(path, before, PathExists(path), false, error);
+}
+
+void Say(const RunOptions& options, const char* text) {
+    if (!ShowsNothing(options)) ShowMessage(text);
+}
+
+}  // namespace
+
 // The installation folder and the Start-menu group. What is in use there waits
 // for the next restart only when mayDefer: the deletion then runs as the system,
 // by a path that no unelevated program may be able to swap for a link meanwhile.
@@ -122,18 +136,6 @@ void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log) {
     log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0,
                 report.firstError);
 }
-
-void DeleteFileLogged(const std::string& path, RunLog& log) {
-    const bool before = PathExists(path);
-    const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
-    log.Removal(path, before, PathExists(path), false, error);
-}
-
-void Say(const RunOptions& options, const char* text) {
-    if (!options.quiet) ShowMessage(text);
-}
-
-}  // namespace
 
 unsigned long TerminateByWindowClass(const std::string& className) {
     const HWND window = FindWindowA(className.c_str(), nullptr);
@@ -165,6 +167,11 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     AppendCharIfMissing('\\', programsDir);
     ChangeToDir(installDir);
 
+    if (options.ask && options.noScreen) {
+        // A question no one can see would wait for ever, holding the one-run mutex.
+        log.Line("not asked: no one at the screen to answer the question; nothing was stopped or removed");
+        return RunEnd::Unanswered;
+    }
     if (options.ask && AppMessageBox(kConfirmText, kConfirmCaption, MB_OKCANCEL) != IDOK)
         return RunEnd::Refused;
 
@@ -174,6 +181,13 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
                  (ended ? "ended process " + std::to_string(ended) : "not running"));
         Sleep(kPauseAfterStopMs);
     }
+    // Windows of other desktops and sessions are out of FindWindowA's sight, and
+    // some programs have none. Never for a folder the guard refuses: a record
+    // naming C:\Windows would end the system's own processes.
+    if (InstallFolderIsRemovable(installDir, ProtectedFolders(programsDir)))
+        EndProcessesInside(installDir, kPauseAfterStopMs, log);
+    else
+        log.Skipped("programs in the installation folder", "not a folder of the product's own");
 
     const bool infoFileWasThere = PathExists(InfoFilePath());
     const unsigned long infoError = RemoveInfoFile();
@@ -200,6 +214,8 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
         else
             log.Skipped(shortcut, "the Desktop folder is not an absolute path");
     }
+
+    RemoveOtherUsersTraces(kProductGroupName, {std::begin(kDesktopShortcuts), std::end(kDesktopShortcuts)}, log);
 
     RemoveRegistryTraces(log);
     Say(options, kFinishMessage);

@@ -6,7 +6,8 @@
 class RunLog;
 struct RunOptions;
 
-enum class RunEnd { NotFound, Refused, Done };
+// Unanswered: the question could not be asked, no one being at the screen.
+enum class RunEnd { NotFound, Refused, Unanswered, Done };
 
 // One run. Returns on each of its endings (not found, refused, done) with the
 // outcome of each step in log; a registry value that is not a string ends it
@@ -16,6 +17,11 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log);
 // Ends the process that owns the first top-level window of className, if any;
 // returns its process id, or 0 when nothing was ended.
 unsigned long TerminateByWindowClass(const std::string& className);
+
+// Removes a folder of the product (the installation folder, a Start-menu group)
+// with the tree walk and logs the outcome. What is in use waits for the next
+// restart only when mayDefer.
+void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log);
 
 // Deletes the product's information file in the Windows directory, whatever its
 // marks; returns the Windows error of the deletion (0 when it was deleted).

@@ -31,6 +31,7 @@ private:
 
 // The exit codes of an unattended run, as deployment tools know them.
 constexpr unsigned kExitSuccess = 0;
+constexpr unsigned kExitUserCancelled = 1602;  // no one at the screen to answer the question
 constexpr unsigned kExitFatalError = 1603;     // a registry value of the wrong type, or something left
 constexpr unsigned kExitNotInstalled = 1605;   // no installation record
 constexpr unsigned kExitAnotherRunInProgress = 1618;  // another run holds the one-run mutex

@@ -204,7 +204,11 @@ StartedProcess StartWindowOwner(const std::string& className) {
 }
 
 StartedProcess StartFileHolder(const std::string& path) {
-    StartedProcess holder(ProgramBeside("file_holder.exe"), path);
+    return StartFileHolder(path, ProgramBeside("file_holder.exe"));
+}
+
+StartedProcess StartFileHolder(const std::string& path, const std::string& program) {
+    StartedProcess holder(program, path);
     for (int i = 0; i < 500 && !holder.HasEnded(0); ++i) {
         const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

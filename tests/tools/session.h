@@ -91,7 +91,9 @@ StartedProcess StartWindowOwner(const std::string& className);
 
 // Starts file_holder.exe on path and waits until it holds the file open
 // without sharing (an open of ours is refused).
+// program: a copy of file_holder.exe elsewhere (a windowless program of the product).
 StartedProcess StartFileHolder(const std::string& path);
+StartedProcess StartFileHolder(const std::string& path, const std::string& program);
 
 // The number of top-level windows of className owned by process id (0: any).
 int CountWindows(const std::string& className, DWORD processId = 0);

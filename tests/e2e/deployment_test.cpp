@@ -1,0 +1,188 @@
+// Runs as deployment tools start them: where no one sees a window, with the
+// product's programs running without a window, and on a machine where the
+// user who has the product is not the run's own.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "uninstall_fixture.h"
+
+namespace {
+
+constexpr DWORD kSuccess = 0, kCancelled = 1602, kAnotherRun = 1618;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// What hidden_station.exe saw of a program it ran on a window station no one sees.
+struct HiddenRun {
+    bool reported = false;  // the helper ran and wrote its result
+    bool visible = true;    // the station's WSF_VISIBLE
+    bool timedOut = false;
+    DWORD exitCode = 0;
+    std::vector<std::string> windows;  // classes of the program's top-level windows
+    std::string text;                  // the helper's result, for a failure message
+};
+
+HiddenRun RunOnHiddenStation(const std::string& arguments, DWORD timeoutMs = 20000) {
+    const std::string resultPath = ProgramBeside("hidden-station.txt");
+    DeleteFileA(resultPath.c_str());
+    const std::string helperArgs = "\"" + resultPath + "\" " + std::to_string(timeoutMs) + " \"" +
+                                   ProgramBeside("Uninst.exe") + "\"" + (arguments.empty() ? "" : " " + arguments);
+    const RunResult helper = RunProgram(ProgramBeside("hidden_station.exe"), helperArgs, {Answer::None},
+                                        timeoutMs + 30000);
+    HiddenRun run;
+    if (helper.timedOut || helper.exitCode != 0) return run;
+    run.text = ReadText(resultPath);
+    std::istringstream lines(run.text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("visible ", 0) == 0) run.visible = line.substr(8) != "0";
+        if (line == "timedout") run.timedOut = true;
+        if (line.rfind("exit ", 0) == 0) run.exitCode = std::stoul(line.substr(5));
+        if (line.rfind("window ", 0) == 0) run.windows.push_back(line.substr(7));
+    }
+    run.reported = true;
+    DeleteFileA(resultPath.c_str());
+    return run;
+}
+
+// ---------------------------------------------------------------------------
+// No one at the screen.
+
+enum class Before { Installed, RecordIsADword, AnotherRunWaits, NothingInstalled };
+
+struct ScreenCase {
+    const char* label;
+    const char* arguments;
+    Before before;
+    DWORD exitCode;
+    bool removesAll;   // otherwise nothing may be removed
+    bool thenQuiet;    // a /quiet run afterwards finds the mutex free and removes all
+};
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.label; }
+
+class NoOneAtTheScreen : public Uninstall, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(NoOneAtTheScreen, ShowsNoWindowWaitsForNoOneAndEndsWithItsCode) {
+    const ScreenCase& c = GetParam();
+    std::vector<StartedProcess> firstRun;
+    if (c.before == Before::RecordIsADword) {
+        const DWORD one = 1;
+        SetRecord(REG_DWORD, &one, sizeof one);
+    } else if (c.before == Before::NothingInstalled) {
+        ClearInstallation(layout);
+    } else if (c.before == Before::AnotherRunWaits) {
+        // A run at its question on the visible desktop holds the mutex.
+        firstRun.emplace_back(ProgramBeside("Uninst.exe"), "");
+        ASSERT_TRUE(WaitForDialog(firstRun.back())) << "the first run shows no question";
+    }
+
+    const HiddenRun run = RunOnHiddenStation(c.arguments);
+    ASSERT_TRUE(run.reported) << "hidden_station.exe did not run";
+    ASSERT_FALSE(run.visible) << "the station made for the run is visible:\n" << run.text;
+    EXPECT_FALSE(run.timedOut) << "the run waited for an answer no one can give";
+    EXPECT_EQ(run.windows, std::vector<std::string>{}) << "the run made a window";
+    if (!run.timedOut) {
+        EXPECT_EQ(run.exitCode, c.exitCode);
+    }
+    if (c.before == Before::NothingInstalled) {
+        // Nothing to look at: what matters is that no message waited.
+    } else if (c.removesAll) {
+        ExpectAllProductTracesGone();
+    } else {
+        ExpectNothingRemoved();
+    }
+    if (c.before == Before::RecordIsADword) SetRecordString(layout.installDir);
+    if (!firstRun.empty()) {
+        firstRun.clear();  // ended: its mutex is abandoned, which the next run takes
+    }
+    if (c.thenQuiet) {
+        const RunResult next = Run("/quiet", {Answer::None});
+        EXPECT_EQ(next.exitCode, kSuccess) << "the mutex was not free";
+        ExpectAllProductTracesGone();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoOneAtTheScreen,
+    ::testing::Values(
+        ScreenCase{"noSwitchWouldAskSoRemovesNothing", "", Before::Installed, kCancelled, false, true},
+        ScreenCase{"yesSwitchRemovesAllWithoutTheFinishMessage", "/y", Before::Installed, kSuccess, true, false},
+        ScreenCase{"recordOfTheWrongTypeNoErrorBox", "", Before::RecordIsADword, 1, false, true},
+        ScreenCase{"anotherRunHoldsTheMachine", "/y", Before::AnotherRunWaits, kAnotherRun, false, true},
+        ScreenCase{"nothingInstalledNoMessage", "", Before::NothingInstalled, kSuccess, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// The product's programs wherever they run: here, a program without a window.
+
+struct ProcessCase {
+    const char* label;
+    bool recordIsWindows;  // the installation record names the Windows folder
+};
+void PrintTo(const ProcessCase& c, std::ostream* os) { *os << c.label; }
+
+class ProductProcesses : public Uninstall, public ::testing::WithParamInterface<ProcessCase> {
+protected:
+    std::string copied;
+    void TearDown() override {
+        programs.clear();
+        Uninstall::TearDown();
+        if (!copied.empty()) {
+            DeleteFileA(copied.c_str());
+            DeleteFileA((layout.windowsDir + "\\tolvane-held.dat").c_str());
+        }
+    }
+};
+
+TEST_P(ProductProcesses, WindowlessProgramInTheInstallationFolderIsEndedOnlyForTheProductsOwnFolder) {
+    const bool windows = GetParam().recordIsWindows;
+    const std::string folder = windows ? layout.windowsDir : layout.installDir;
+    const std::string program = folder + (windows ? "\\tolvane-helper.exe" : "\\QXhelper.exe");
+    const std::string held = folder + (windows ? "\\tolvane-held.dat" : "\\data\\held.dat");
+    ASSERT_TRUE(CopyFileA(ProgramBeside("file_holder.exe").c_str(), program.c_str(), FALSE)) << GetLastError();
+    if (windows) {
+        copied = program;
+        SetRecordString(layout.windowsDir);
+    }
+    programs.push_back(StartFileHolder(held, program));
+    const DWORD helperId = programs.back().Id();
+    const std::string logPath = "C:\\logs\\processes.log";
+    MakeFolders("C:\\logs");
+    DeleteFileA(logPath.c_str());
+
+    const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
+    const std::string log = ReadText(logPath);
+    EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
+    if (windows) {
+        EXPECT_FALSE(programs.back().HasEnded(1000)) << "a program in the Windows folder was ended\n" << log;
+        EXPECT_TRUE(IsProcessRunning("explorer.exe")) << "the system's own programs were ended";
+        EXPECT_TRUE(IsProcessRunning("services.exe")) << "the system's own programs were ended";
+        EXPECT_FALSE(Contains(log, ": ended process ")) << log;
+        EXPECT_TRUE(Contains(log, "programs in the installation folder: skipped")) << log;
+        EXPECT_TRUE(PathExists(program));
+    } else {
+        EXPECT_EQ(result.exitCode, kSuccess) << log;
+        EXPECT_TRUE(programs.back().HasEnded(3000)) << "the windowless program still runs";
+        EXPECT_TRUE(Contains(log, "program " + program + ": ended process " + std::to_string(helperId))) << log;
+        ExpectAllProductTracesGone();
+    }
+    DeleteFileA(logPath.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProductProcesses,
+                         ::testing::Values(ProcessCase{"productsOwnFolder", false},
+                                           ProcessCase{"recordNamingTheWindowsFolder", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace

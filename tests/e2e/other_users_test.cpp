@@ -1,0 +1,324 @@
+// Another user's Start-menu group and desktop shortcuts, removed by a run whose
+// own user is not theirs (as the system account, or elevated as another
+// administrator); that user's registry and folders are theirs to change.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <sddl.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "uninstall_fixture.h"
+
+namespace {
+
+constexpr DWORD kSuccess = 0, kFatal = 1603;
+const char kProfileList[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+const char kOtherSid[] = "S-1-5-21-1111111111-2222222222-3333333333-1001";
+const char kServiceSid[] = "S-1-5-18";
+const char kScratchHive[] = "Software\\TolvaneTestHive";
+const char kRunHivePrefix[] = "Tolvane8.Uninstall.Hive.";
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool EnableHivePrivileges() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+    bool all = true;
+    for (const char* name : {SE_BACKUP_NAME, SE_RESTORE_NAME}) {
+        TOKEN_PRIVILEGES privileges = {1, {{{0, 0}, SE_PRIVILEGE_ENABLED}}};
+        all = LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid) &&
+              AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
+              GetLastError() == ERROR_SUCCESS && all;
+    }
+    CloseHandle(token);
+    return all;
+}
+
+std::string OwnSid() {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    BYTE buffer[512];
+    DWORD size = 0;
+    std::string sid;
+    char* text = nullptr;
+    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+        ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+        sid = text;
+        LocalFree(text);
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+// The names under HKEY_USERS that a run loads a hive as.
+std::vector<std::string> RunHivesLeftLoaded() {
+    std::vector<std::string> left;
+    for (DWORD index = 0;; ++index) {
+        char name[256];
+        DWORD length = sizeof name;
+        const LONG status = RegEnumKeyExA(HKEY_USERS, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS) break;
+        if (std::string(name).rfind(kRunHivePrefix, 0) == 0) left.push_back(name);
+    }
+    return left;
+}
+
+struct HiveValue {
+    const char* name;
+    DWORD type;
+    std::string data;  // bytes as stored; a string with its NUL
+};
+HiveValue Text(const char* name, const std::string& text) { return {name, REG_SZ, text + '\0'}; }
+
+// A user's hive file as Windows keeps one (NTUSER.DAT), holding the Shell
+// Folders values: a scratch key of the test's own, saved with RegSaveKeyA.
+void WriteUserHive(const std::string& file, const std::vector<HiveValue>& values) {
+    RegDeleteTreeA(HKEY_CURRENT_USER, kScratchHive);
+    const std::string folders = std::string(kScratchHive) + "\\" + kShellFolders;
+    for (const HiveValue& v : values)
+        ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, folders.c_str(), v.name, v.type, v.data.data(),
+                                  static_cast<DWORD>(v.data.size())),
+                  ERROR_SUCCESS);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kScratchHive, 0, KEY_READ, &key), ERROR_SUCCESS);
+    DeleteFileA(file.c_str());
+    const LONG saved = RegSaveKeyA(key, file.c_str(), nullptr);
+    RegCloseKey(key);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kScratchHive);
+    RegDeleteKeyA(HKEY_CURRENT_USER, kScratchHive);
+    ASSERT_EQ(saved, ERROR_SUCCESS) << "RegSaveKeyA " << file;
+}
+
+enum class Hive { Loaded, OnDisk, NotAHive };
+enum class Programs { InProfile, OutsideProfile, ThroughALink, NotAString, Relative, TooLong };
+
+struct OtherUserCase {
+    const char* label;
+    const char* sid;
+    Hive hive;
+    Programs programs;
+    bool holdGroupFile;   // a file of the group held open: it stays, never scheduled
+    bool groupGone, shortcutsGone;
+    DWORD exitCode;
+    const char* logSays;
+};
+void PrintTo(const OtherUserCase& c, std::ostream* os) { *os << c.label; }
+
+class OtherUsers : public Uninstall, public ::testing::WithParamInterface<OtherUserCase> {
+protected:
+    std::string profile = "C:\\users\\second";
+    std::string programsDir, desktopDir;
+    std::string outsideGroup;  // a group the user's value points at, outside the profile
+    bool loaded = false;
+
+    std::string Group() const { return programsDir + "\\Tolvane 8"; }
+    // The other user's traces: the product's, and neighbours that stay.
+    std::vector<std::pair<std::string, bool>> OtherTraces() const {
+        return {{Group(), true},
+                {Group() + "\\Tolvane 8.lnk", true},
+                {programsDir + "\\Tolvane 7\\Tolvane 7.lnk", false},
+                {desktopDir + "\\Tolvane Sprite.LNK", true},
+                {desktopDir + "\\Tolvane 8.LNK", true},
+                {desktopDir + "\\Tolvane 80.LNK", false}};
+    }
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Uninstall::SetUp());
+        ASSERT_TRUE(EnableHivePrivileges());
+        const OtherUserCase& c = GetParam();
+        // A profile reached through a link needs the link trees' folder as the profile.
+        if (c.programs == Programs::ThroughALink) profile = "C:\\links";
+        programsDir = profile + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+        desktopDir = profile + "\\Desktop2";
+        for (const auto& [path, product] : OtherTraces())
+            if (path != Group()) WriteTextFile(path, product ? "the product's" : "a neighbour");
+
+        std::string programsValue = programsDir;
+        if (c.programs == Programs::OutsideProfile) {
+            programsValue = "C:\\outside-programs";
+            outsideGroup = programsValue + "\\Tolvane 8";
+        } else if (c.programs == Programs::ThroughALink) {
+            programsValue = "C:\\links\\desktop";  // a link to the run's own Desktop
+            outsideGroup = layout.desktopDir + "\\Tolvane 8";
+        } else if (c.programs == Programs::Relative) {
+            programsValue = "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+        } else if (c.programs == Programs::TooLong) {
+            programsValue = programsDir + "\\" + std::string(300, 'x');
+        }
+        if (!outsideGroup.empty()) WriteTextFile(outsideGroup + "\\keep.lnk", "not the other user's");
+        const HiveValue programs = c.programs == Programs::NotAString
+                                       ? HiveValue{"Programs", REG_DWORD, std::string("\1\0\0\0", 4)}
+                                       : Text("Programs", programsValue);
+
+        const std::string hiveFile = profile + "\\NTUSER.DAT";
+        if (c.hive == Hive::NotAHive)
+            WriteTextFile(hiveFile, "not a registry hive");
+        else
+            ASSERT_NO_FATAL_FAILURE(WriteUserHive(hiveFile, {programs, Text("Desktop", desktopDir)}));
+        if (c.hive == Hive::Loaded) {
+            ASSERT_EQ(RegLoadKeyA(HKEY_USERS, c.sid, hiveFile.c_str()), ERROR_SUCCESS);
+            loaded = true;
+        }
+        const std::string entry = std::string(kProfileList) + "\\" + c.sid;
+        // As Windows writes it, with a variable in it.
+        const std::string image = "%SystemDrive%" + profile.substr(2);
+        ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, entry.c_str(), "ProfileImagePath", REG_EXPAND_SZ,
+                                  image.c_str(), static_cast<DWORD>(image.size() + 1)),
+                  ERROR_SUCCESS);
+    }
+
+    void TearDown() override {
+        programs.clear();
+        const OtherUserCase& c = GetParam();
+        // What a run left loaded (the test has said so): gone for the next test.
+        for (const std::string& name : RunHivesLeftLoaded()) {
+            if (RegUnLoadKeyA(HKEY_USERS, name.c_str()) != ERROR_SUCCESS) RegDeleteKeyA(HKEY_USERS, name.c_str());
+        }
+        if (loaded) {
+            EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, c.sid), ERROR_SUCCESS);
+        }
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kProfileList) + "\\" + c.sid).c_str());
+        if (profile == "C:\\links") {
+            ForceRemoveTree(profile + "\\AppData");
+            ForceRemoveTree(desktopDir);
+            ForceRemoveTree(profile + "\\NTUSER.DAT");
+        } else {
+            ForceRemoveTree(profile);
+        }
+        if (!outsideGroup.empty()) ForceRemoveTree(outsideGroup);
+        ForceRemoveTree("C:\\outside-programs");
+        Uninstall::TearDown();
+    }
+};
+
+TEST_P(OtherUsers, GroupAndShortcutsGoOnlyWhenTheyAreSafelyInsideTheirProfile) {
+    const OtherUserCase& c = GetParam();
+    if (c.holdGroupFile) programs.push_back(StartFileHolder(Group() + "\\Tolvane 8.lnk"));
+    const std::string logPath = "C:\\logs\\other-users.log";
+    MakeFolders("C:\\logs");
+    DeleteFileA(logPath.c_str());
+
+    const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
+    const std::string log = ReadText(logPath);
+    EXPECT_EQ(result.exitCode, c.exitCode) << log;
+    EXPECT_EQ(PendingDeletions(), std::vector<std::string>{}) << log;
+    for (const auto& [path, product] : OtherTraces()) {
+        const bool isShortcut = path.rfind(desktopDir, 0) == 0;
+        const bool expectGone = product && (isShortcut ? c.shortcutsGone : c.groupGone);
+        if (c.holdGroupFile && path == Group() + "\\Tolvane 8.lnk") continue;  // held: stays, checked below
+        EXPECT_EQ(PathExists(path), !expectGone) << path << "\n" << log;
+    }
+    if (c.holdGroupFile) {
+        EXPECT_TRUE(PathExists(Group() + "\\Tolvane 8.lnk"));
+    }
+    if (!outsideGroup.empty()) {
+        EXPECT_TRUE(PathExists(outsideGroup + "\\keep.lnk")) << log;
+    }
+    // The run's own user as ever, once.
+    ExpectAllProductTracesGone();
+    EXPECT_TRUE(Contains(log, "user " + OwnSid() + ": the run's own")) << log;
+    EXPECT_TRUE(Contains(log, c.sid)) << log;
+    EXPECT_TRUE(Contains(log, c.logSays)) << log;
+    EXPECT_EQ(RunHivesLeftLoaded(), std::vector<std::string>{}) << log;
+    if (c.hive == Hive::Loaded) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_USERS, c.sid, 0, KEY_READ, &key), ERROR_SUCCESS) << "the user's hive went";
+        if (key) RegCloseKey(key);
+    }
+    DeleteFileA(logPath.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OtherUsers,
+    ::testing::Values(
+        OtherUserCase{"hiveLoaded", kOtherSid, Hive::Loaded, Programs::InProfile, false, true, true, kSuccess,
+                      "shell folders read from its loaded hive"},
+        OtherUserCase{"hiveOnlyOnDisk", kOtherSid, Hive::OnDisk, Programs::InProfile, false, true, true, kSuccess,
+                      "NTUSER.DAT, loaded for the moment"},
+        OtherUserCase{"programsOutsideTheProfile", kOtherSid, Hive::OnDisk, Programs::OutsideProfile, false, false,
+                      false, kSuccess, "lies outside the profile folder"},
+        OtherUserCase{"programsThroughALink", kOtherSid, Hive::OnDisk, Programs::ThroughALink, false, false, false,
+                      kSuccess, "is reached through a link"},
+        OtherUserCase{"programsNotAString", kOtherSid, Hive::Loaded, Programs::NotAString, false, false, false,
+                      kSuccess, "its Programs value is not a string (type 4)"},
+        OtherUserCase{"programsRelative", kOtherSid, Hive::OnDisk, Programs::Relative, false, false, false,
+                      kSuccess, "its Programs value is not an absolute path"},
+        OtherUserCase{"programsTooLong", kOtherSid, Hive::OnDisk, Programs::TooLong, false, false, false,
+                      kSuccess, "its Programs value is too long"},
+        OtherUserCase{"hiveFileNotAHive", kOtherSid, Hive::NotAHive, Programs::InProfile, false, false, false,
+                      kSuccess, "NTUSER.DAT cannot be loaded"},
+        OtherUserCase{"serviceProfile", kServiceSid, Hive::OnDisk, Programs::InProfile, false, false, false,
+                      kSuccess, "a service profile, passed over"},
+        OtherUserCase{"fileInUseInTheGroupIsNeverScheduled", kOtherSid, Hive::OnDisk, Programs::InProfile, true,
+                      false, true, kFatal, "Tolvane 8: left"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A profile that cannot be read never ends the run: the next one is still done.
+class TwoOtherUsers : public Uninstall {
+protected:
+    const std::string broken = "C:\\users\\broken", good = "C:\\users\\third";
+    const std::string brokenSid = std::string(kOtherSid), goodSid = "S-1-5-21-1111111111-2222222222-3333333333-1002";
+    std::string GoodPrograms() const { return good + "\\Start Menu\\Programs"; }
+    std::string GoodDesktop() const { return good + "\\Desktop"; }
+
+    static void ListProfile(const std::string& sid, const std::string& profile) {
+        const std::string entry = std::string(kProfileList) + "\\" + sid;
+        ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, entry.c_str(), "ProfileImagePath", REG_SZ, profile.c_str(),
+                                  static_cast<DWORD>(profile.size() + 1)),
+                  ERROR_SUCCESS);
+    }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Uninstall::SetUp());
+        ASSERT_TRUE(EnableHivePrivileges());
+        // Listed first (ProfileList is listed in order of names): a hive file that is no hive.
+        WriteTextFile(broken + "\\NTUSER.DAT", "not a registry hive");
+        WriteTextFile(broken + "\\Desktop\\Tolvane 8.LNK", "stays: its folders cannot be read");
+        ASSERT_NO_FATAL_FAILURE(ListProfile(brokenSid, broken));
+        WriteTextFile(GoodPrograms() + "\\Tolvane 8\\Tolvane 8.lnk", "the product's");
+        WriteTextFile(GoodDesktop() + "\\Tolvane 8.LNK", "the product's");
+        ASSERT_NO_FATAL_FAILURE(WriteUserHive(good + "\\NTUSER.DAT",
+                                              {Text("Programs", GoodPrograms()), Text("Desktop", GoodDesktop())}));
+        ASSERT_NO_FATAL_FAILURE(ListProfile(goodSid, good));
+    }
+    void TearDown() override {
+        for (const std::string& sid : {brokenSid, goodSid})
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kProfileList) + "\\" + sid).c_str());
+        for (const std::string& name : RunHivesLeftLoaded()) {
+            if (RegUnLoadKeyA(HKEY_USERS, name.c_str()) != ERROR_SUCCESS) RegDeleteKeyA(HKEY_USERS, name.c_str());
+        }
+        ForceRemoveTree(broken);
+        ForceRemoveTree(good);
+        Uninstall::TearDown();
+    }
+};
+
+TEST_F(TwoOtherUsers, UnreadableProfileIsSkippedAndLoggedAndTheNextIsDone) {
+    const std::string logPath = "C:\\logs\\two-users.log";
+    MakeFolders("C:\\logs");
+    DeleteFileA(logPath.c_str());
+    const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
+    const std::string log = ReadText(logPath);
+    EXPECT_EQ(result.exitCode, kSuccess) << log;
+    EXPECT_TRUE(PathExists(broken + "\\Desktop\\Tolvane 8.LNK"));
+    EXPECT_FALSE(PathExists(GoodPrograms() + "\\Tolvane 8")) << log;
+    EXPECT_FALSE(PathExists(GoodDesktop() + "\\Tolvane 8.LNK")) << log;
+    const std::size_t skipped = log.find("user " + brokenSid + ": skipped, ");
+    const std::size_t done = log.find("user " + goodSid + ": done");
+    EXPECT_NE(skipped, std::string::npos) << log;
+    EXPECT_NE(done, std::string::npos) << log;
+    EXPECT_LT(skipped, done) << "the unreadable profile was not the first:\n" << log;
+    ExpectAllProductTracesGone();
+    EXPECT_EQ(RunHivesLeftLoaded(), std::vector<std::string>{}) << log;
+    DeleteFileA(logPath.c_str());
+}
+
+}  // namespace

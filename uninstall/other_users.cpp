@@ -1,0 +1,378 @@
+#include "uninstall/other_users.h"
+
+#include <windows.h>
+#include <sddl.h>
+
+#include <cstring>
+
+#include "platform/handles.h"
+#include "platform/text.h"
+#include "uninstall/folder_guard.h"
+#include "uninstall/folder_paths.h"
+#include "uninstall/run.h"
+#include "uninstall/run_log.h"
+
+namespace {
+
+const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kHiveNamePrefix[] = "Tolvane8.Uninstall.Hive.";
+
+// People's accounts: local and domain users, and Microsoft Entra ID users. The
+// system's own service profiles (S-1-5-18, -19, -20) are none of them.
+constexpr const char* kUserSidPrefixes[] = {"S-1-5-21-", "S-1-12-1-"};
+
+struct FileId {
+    DWORD volume = 0, high = 0, low = 0;
+    bool operator==(const FileId& o) const { return volume == o.volume && high == o.high && low == o.low; }
+};
+
+bool IdOf(HANDLE file, FileId& id) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
+bool PathExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ErrorText(DWORD error) { return "Windows error " + std::to_string(error); }
+
+std::string OwnSid() {
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return "";
+    UniqueHandle token(opened);
+    std::vector<BYTE> buffer(512);
+    DWORD size = 0;
+    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size))
+        return "";
+    char* text = nullptr;
+    if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) return "";
+    UniqueLocal owned(text);
+    return text;
+}
+
+bool IsUserSid(const std::string& sid) {
+    for (const char* prefix : kUserSidPrefixes)
+        if (StartsWithIgnoreCase(sid, prefix)) return true;
+    return false;
+}
+
+std::vector<std::string> ProfileSids() {
+    std::vector<std::string> sids;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &opened) !=
+        ERROR_SUCCESS)
+        return sids;
+    UniqueHKey key(opened);
+    for (DWORD index = 0;; ++index) {
+        char name[256] = {};
+        DWORD length = sizeof name;
+        const LONG status = RegEnumKeyExA(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        if (status == ERROR_SUCCESS) sids.emplace_back(name, length);
+    }
+    return sids;
+}
+
+// A path value, read into a bounded buffer: "" with why filled when it is
+// absent, of another type, empty or too long. expandable: REG_EXPAND_SZ too.
+std::string ReadPathValue(HKEY key, const char* name, bool expandable, std::string& why) {
+    char data[MAX_PATH + 1] = {};
+    DWORD size = MAX_PATH;  // one byte short of the buffer: the text always ends with a NUL
+    DWORD type = 0;
+    const LONG status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    if (status == ERROR_MORE_DATA) {
+        why = std::string("its ") + name + " value is too long";
+        return "";
+    }
+    if (status != ERROR_SUCCESS) {
+        why = std::string("it has no ") + name + " value";
+        return "";
+    }
+    if (type != REG_SZ && !(expandable && type == REG_EXPAND_SZ)) {
+        why = std::string("its ") + name + " value is not a string (type " + std::to_string(type) + ")";
+        return "";
+    }
+    std::string text(data, strnlen(data, size));
+    if (type == REG_EXPAND_SZ) {
+        char expanded[MAX_PATH + 1] = {};
+        const DWORD length = ExpandEnvironmentStringsA(text.c_str(), expanded, sizeof expanded);
+        text = length > 0 && length <= sizeof expanded ? expanded : "";
+    }
+    if (TrimBlanks(text).empty())
+        why = std::string("its ") + name + " value is empty";
+    else if (CanonicalFolderPath(text).empty())
+        why = std::string("its ") + name + " value is not an absolute path";
+    return why.empty() ? text : "";
+}
+
+struct UserFolders {
+    std::string programs;
+    std::string desktop;
+};
+
+bool ReadShellFolders(HKEY userRoot, UserFolders& folders, std::string& why) {
+    HKEY opened = nullptr;
+    const LONG status = RegOpenKeyExA(userRoot, kShellFolders, 0, KEY_QUERY_VALUE, &opened);
+    if (status != ERROR_SUCCESS) {
+        why = "its Shell Folders key cannot be opened, " + ErrorText(status);
+        return false;
+    }
+    UniqueHKey key(opened);
+    folders.programs = ReadPathValue(key.get(), "Programs", false, why);
+    if (!why.empty()) return false;
+    folders.desktop = ReadPathValue(key.get(), "Desktop", false, why);
+    return why.empty();
+}
+
+// The backup and restore privileges, which loading a hive needs, enabled for
+// as long as this lives and then set back: with them enabled, opening a file
+// for backup would pass over its access rules.
+class HivePrivileges {
+public:
+    HivePrivileges() {
+        HANDLE opened = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened)) return;
+        token_.reset(opened);
+        Privileges wanted = {2, {}};
+        if (!LookupPrivilegeValueA(nullptr, SE_BACKUP_NAME, &wanted.entries[0].Luid) ||
+            !LookupPrivilegeValueA(nullptr, SE_RESTORE_NAME, &wanted.entries[1].Luid))
+            return;
+        wanted.entries[0].Attributes = wanted.entries[1].Attributes = SE_PRIVILEGE_ENABLED;
+        DWORD size = sizeof previous_;
+        if (!AdjustTokenPrivileges(token_.get(), FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(&wanted),
+                                   sizeof previous_, reinterpret_cast<TOKEN_PRIVILEGES*>(&previous_), &size))
+            return;
+        adjusted_ = true;
+        held_ = GetLastError() == ERROR_SUCCESS;  // not ERROR_NOT_ALL_ASSIGNED
+    }
+    ~HivePrivileges() {
+        if (adjusted_)
+            AdjustTokenPrivileges(token_.get(), FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(&previous_), 0,
+                                  nullptr, nullptr);
+    }
+    HivePrivileges(const HivePrivileges&) = delete;
+    HivePrivileges& operator=(const HivePrivileges&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    struct Privileges {
+        DWORD count;
+        LUID_AND_ATTRIBUTES entries[2];
+    };
+    UniqueHandle token_;
+    Privileges previous_ = {0, {}};
+    bool adjusted_ = false;
+    bool held_ = false;
+};
+
+// A user's hive loaded from its file under a name of this run's own, unloaded
+// when this goes, whatever happened meanwhile (every key opened in it must be
+// closed by then).
+class LoadedHive {
+public:
+    LoadedHive(const std::string& file)
+        : name_(kHiveNamePrefix + std::to_string(GetCurrentProcessId())),
+          status_(RegLoadKeyA(HKEY_USERS, name_.c_str(), file.c_str())) {
+        // Wine leaves an empty key of that name behind a load that failed.
+        if (status_ != ERROR_SUCCESS && RegUnLoadKeyA(HKEY_USERS, name_.c_str()) != ERROR_SUCCESS)
+            RegDeleteKeyA(HKEY_USERS, name_.c_str());
+    }
+    ~LoadedHive() { Unload(); }
+    LoadedHive(const LoadedHive&) = delete;
+    LoadedHive& operator=(const LoadedHive&) = delete;
+    LONG Status() const { return status_; }
+    const std::string& Name() const { return name_; }
+    LONG Unload() {
+        if (status_ != ERROR_SUCCESS) return ERROR_SUCCESS;
+        status_ = ERROR_INVALID_HANDLE;
+        return RegUnLoadKeyA(HKEY_USERS, name_.c_str());
+    }
+
+private:
+    std::string name_;
+    LONG status_;
+};
+
+// Reads the user's shell folders from the hive loaded under HKEY_USERS\sid, or
+// else from the profile's NTUSER.DAT loaded for the moment.
+bool ReadUserFolders(const std::string& sid, const std::string& profile, UserFolders& folders,
+                     std::string& source, std::string& why) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_USERS, sid.c_str(), 0, KEY_QUERY_VALUE, &opened) == ERROR_SUCCESS) {
+        UniqueHKey loaded(opened);
+        source = "its loaded hive";
+        return ReadShellFolders(loaded.get(), folders, why);
+    }
+    const std::string file = profile + "NTUSER.DAT";
+    const HivePrivileges privileges;
+    if (!privileges.Held()) {
+        why = "the backup and restore privileges that loading its hive needs are not the run's";
+        return false;
+    }
+    LoadedHive hive(file);
+    if (hive.Status() != ERROR_SUCCESS) {
+        why = file + " cannot be loaded, " + ErrorText(hive.Status());
+        return false;
+    }
+    source = file + ", loaded for the moment as HKEY_USERS\\" + hive.Name();
+    bool read = false;
+    {
+        opened = nullptr;
+        const LONG status = RegOpenKeyExA(HKEY_USERS, hive.Name().c_str(), 0, KEY_QUERY_VALUE, &opened);
+        UniqueHKey root(status == ERROR_SUCCESS ? opened : nullptr);
+        if (root)
+            read = ReadShellFolders(root.get(), folders, why);
+        else
+            why = "its loaded hive cannot be opened, " + ErrorText(status);
+    }
+    const LONG unloaded = hive.Unload();
+    if (unloaded != ERROR_SUCCESS) source += " (it could not be unloaded, " + ErrorText(unloaded) + ")";
+    return read;
+}
+
+// A folder opened and kept from being renamed, moved or replaced while it is
+// held (opened without sharing deletion), with the path it is really reached by.
+struct PinnedFolder {
+    UniqueFile handle;
+    std::string finalPath;
+};
+
+bool Pin(const std::string& folder, PinnedFolder& pinned, std::string& why) {
+    pinned.handle.reset(CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!pinned.handle) {
+        why = folder + " cannot be opened, " + ErrorText(GetLastError());
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(pinned.handle.get(), &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why = folder + " is not a folder";
+        return false;
+    }
+    pinned.finalPath = FinalPathOf(pinned.handle.get());
+    if (pinned.finalPath.empty()) {
+        why = "the path of " + folder + " cannot be had";
+        return false;
+    }
+    return true;
+}
+
+// The user's shell folder, pinned, when it lies inside the (pinned) profile
+// folder by identity: spelled inside it, reached through no link below it,
+// and the folder at the profile's depth above it being the profile folder itself.
+bool PinInsideProfile(const std::string& folder, const std::string& profileSpelled, const PinnedFolder& profile,
+                      PinnedFolder& pinned, std::string& why) {
+    const std::string spelled = FoldedLongForm(folder);
+    if (spelled.empty() || !IsSameOrInside(spelled, profileSpelled)) {
+        why = folder + " lies outside the profile folder";
+        return false;
+    }
+    if (!Pin(folder, pinned, why)) return false;
+    if (pinned.finalPath != profile.finalPath + spelled.substr(profileSpelled.size())) {
+        why = folder + " is reached through a link";
+        return false;
+    }
+    const std::string above = pinned.finalPath.substr(0, profile.finalPath.size());
+    const UniqueFile aboveHandle(CreateFileA(above.c_str(), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FileId aboveId, profileId;
+    if (!aboveHandle || !IdOf(aboveHandle.get(), aboveId) || !IdOf(profile.handle.get(), profileId) ||
+        !(aboveId == profileId)) {
+        why = folder + " lies outside the profile folder";
+        return false;
+    }
+    return true;
+}
+
+// Deletes a shortcut of another user: the file itself, never what a link at
+// its name leads to (a link is deleted as itself where the platform shows it;
+// a file reached through a link it does not show stays).
+void DeleteShortcut(const std::string& path, RunLog& log) {
+    const bool before = PathExists(path);
+    DWORD error = ERROR_SUCCESS;
+    {
+        UniqueFile file(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!file) {
+            error = GetLastError();
+        } else if (!GetFileInformationByHandle(file.get(), &info) ||
+                   (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            error = ERROR_DIRECTORY;
+        } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                   FinalPathOf(file.get()) != FoldedLongForm(path)) {
+            log.Line(path + ": leads elsewhere through a link; left");
+            error = ERROR_CANT_ACCESS_FILE;
+        } else {
+            error = DeleteWhenClosed(file.get());
+        }
+    }
+    log.Removal(path, before, PathExists(path), false, error);
+}
+
+void RemoveTracesOf(const std::string& sid, const std::string& groupName, const std::vector<std::string>& shortcuts,
+                    RunLog& log) {
+    const std::string label = "user " + sid;
+    std::string why;
+    std::string profile;
+    {
+        HKEY opened = nullptr;
+        const std::string keyPath = std::string(kProfileList) + "\\" + sid;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &opened) ==
+            ERROR_SUCCESS) {
+            UniqueHKey key(opened);
+            profile = ReadPathValue(key.get(), "ProfileImagePath", true, why);
+        } else {
+            why = "its profile entry cannot be opened";
+        }
+    }
+    if (!why.empty()) return log.Skipped(label, why);
+    profile = CanonicalFolderPath(profile);
+    const std::string profileSpelled = FoldedLongForm(profile);
+    PinnedFolder profileFolder;
+    if (profileSpelled.empty() || FolderDepth(profileSpelled) < 1) return log.Skipped(label, "its profile folder is a drive");
+    if (!Pin(profile, profileFolder, why)) return log.Skipped(label, "its profile folder: " + why);
+
+    UserFolders folders;
+    std::string source;
+    const bool read = ReadUserFolders(sid, profile, folders, source, why);
+    log.Line(label + " (" + profile + "): shell folders " + (source.empty() ? "not read" : "read from " + source));
+    if (!read) return log.Skipped(label, why);
+
+    PinnedFolder programs, desktop;
+    if (!PinInsideProfile(folders.programs, profileSpelled, profileFolder, programs, why) ||
+        !PinInsideProfile(folders.desktop, profileSpelled, profileFolder, desktop, why))
+        return log.Skipped(label, why);
+
+    std::string programsDir = folders.programs, desktopDir = folders.desktop;
+    AppendCharIfMissing('\\', programsDir);
+    AppendCharIfMissing('\\', desktopDir);
+    // Never deferred to a restart: the deletion would run as the system, by a
+    // path inside a folder the user may change meanwhile.
+    RemoveProductFolder(programsDir + groupName, false, log);
+    for (const std::string& shortcut : shortcuts) DeleteShortcut(desktopDir + shortcut, log);
+    log.Line(label + ": done");
+}
+
+}  // namespace
+
+void RemoveOtherUsersTraces(const std::string& groupName, const std::vector<std::string>& shortcuts,
+                            RunLog& log) {
+    const std::string own = OwnSid();
+    for (const std::string& sid : ProfileSids()) {
+        if (EqualsIgnoreCase(sid, own)) {
+            log.Line("user " + sid + ": the run's own, done above");
+        } else if (!IsUserSid(sid)) {
+            log.Line("profile " + sid + ": a service profile, passed over");
+        } else {
+            RemoveTracesOf(sid, groupName, shortcuts, log);
+        }
+    }
+}
