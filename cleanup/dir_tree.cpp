@@ -165,14 +165,6 @@ LONGLONG IndexOf(HANDLE file) {
                : 0;
 }
 
-// Marks the handle's file for deletion when its last handle closes; 0 or the error.
-DWORD MarkForDeletion(HANDLE file) {
-    FILE_DISPOSITION_INFORMATION dispose = {TRUE};
-    IO_STATUS_BLOCK status;
-    const NTSTATUS result = NtSetInformationFile(file, &status, &dispose, sizeof dispose, FileDispositionInformation);
-    return NT_SUCCESS(result) ? 0 : ErrorOf(result);
-}
-
 // Opens a folder to be emptied: pinned, and with delete access when no other
 // handle refuses to share deletion (then it is still emptied, and stays).
 NTSTATUS OpenFolderBelow(HANDLE parent, const std::wstring& name, UniqueFile& folder, bool& deletable) {
@@ -348,7 +340,7 @@ private:
         if (!NT_SUCCESS(opened)) return ErrorOf(opened);
         const DWORD attributes = AttributesOf(link.get());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                   ? MarkForDeletion(link.get())
+                   ? DeleteWhenClosed(link.get())
                    : ERROR_NOT_A_REPARSE_POINT;
     }
 
@@ -367,7 +359,7 @@ private:
         const DWORD attributes = AttributesOf(folder.handle.get());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
             // Swapped for a link since it was listed: removed as the link it now is.
-            const DWORD error = folder.deletable ? MarkForDeletion(folder.handle.get()) : ERROR_SHARING_VIOLATION;
+            const DWORD error = folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
             if (error) NoteUnremoved(depth, sub.name, error, false, level);
             Went(depth);
             return;
@@ -387,7 +379,7 @@ private:
     // Removes a folder whose walk is over (popped from the walk, whose last
     // folder is now its parent), through its own handle, or notes why it stays.
     void RemoveEmptied(Folder& folder, Leftovers& above) {
-        const DWORD error = folder.deletable ? MarkForDeletion(folder.handle.get()) : ERROR_SHARING_VIOLATION;
+        const DWORD error = folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
         folder.handle.reset();
         if (error) {
             // Only a folder whose contents were seen and all went or were scheduled may follow them.
@@ -433,7 +425,7 @@ void RemoveTree(const std::string& dir, TreeRemovalReport* report) {
         if (report) report->topIsLink = true;
         DWORD linkError = ERROR_NOT_A_REPARSE_POINT;
         if (pinned != INVALID_FILE_ATTRIBUTES && (pinned & FILE_ATTRIBUTE_REPARSE_POINT))
-            linkError = folder.deletable ? MarkForDeletion(folder.handle.get()) : ERROR_SHARING_VIOLATION;
+            linkError = folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
         folder.handle.reset();
         if (linkError) walk.NoteUnremoved(0, L"", linkError, false, level);
         return;
