@@ -270,14 +270,15 @@ private:
     }
 
     // Reads the listing of the folder at depth through its handle: files and
-    // links go at once, subfolders are kept to be entered after.
+    // links go at once, subfolders are kept to be entered after. The listing
+    // without short names: Wine makes up one for each long name it lists.
     void List(std::size_t depth) {
         for (BOOLEAN restart = TRUE;; restart = FALSE) {
             IO_STATUS_BLOCK status;
             const NTSTATUS result =
                 NtQueryDirectoryFile(stack_[depth].handle.get(), nullptr, nullptr, nullptr, &status, buffer_.data(),
                                      static_cast<ULONG>(buffer_.size() * sizeof(ULONGLONG)),
-                                     FileIdBothDirectoryInformation, FALSE, nullptr, restart);
+                                     FileIdFullDirectoryInformation, FALSE, nullptr, restart);
             if (result == kNoMoreFiles) {
                 stack_[depth].listedAll = true;
                 return;
@@ -285,7 +286,7 @@ private:
             if (!NT_SUCCESS(result)) return;
             const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
             for (;;) {
-                const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION*>(bytes);
+                const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(bytes);
                 Take(depth, *entry);
                 if (entry->NextEntryOffset == 0) break;
                 bytes += entry->NextEntryOffset;
@@ -293,7 +294,7 @@ private:
         }
     }
 
-    void Take(std::size_t depth, const FILE_ID_BOTH_DIR_INFORMATION& entry) {
+    void Take(std::size_t depth, const FILE_ID_FULL_DIR_INFORMATION& entry) {
         Folder& folder = stack_[depth];
         const std::size_t length = entry.FileNameLength / sizeof(wchar_t);
         if (IsDotOrDotDot(entry.FileName, length)) return;

@@ -294,9 +294,9 @@ TEST_P(DirTreeSwap, FolderSwappedForALinkIsNeverReachedThrough) {
     // The folder that was listed, moved aside, keeps what had not gone when it
     // was swapped: before it was entered, everything.
     EXPECT_TRUE(PathExists(moved + "\\deeper\\c.txt"));
-    if (GetParam() != WalkStage::Emptying) {
-        EXPECT_TRUE(PathExists(moved + "\\b.txt"));
-    }
+    int kept = 0;
+    for (const char* file : {"b.txt", "b2.txt", "b3.txt"}) kept += PathExists(moved + "\\" + file);
+    EXPECT_EQ(kept, GetParam() == WalkStage::Emptying ? 2 : 3) << "what went after the swap, or before it was entered";
     EXPECT_FALSE(PathExists(area + "\\tree\\a.txt"));
     EXPECT_FALSE(PathExists(area + "\\tree\\zz.txt"));
     EXPECT_GE(report.left, 1);
