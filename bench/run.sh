@@ -60,22 +60,22 @@ order() {
 }
 
 files_part() {
-  local B="$drive/bench" c t s
-  rm -rf "$B/template" "$B/ours" "$B/rd" "$B/floor"
+  local B="$drive/bench" c t s all="ours before naive rd floor"
+  rm -rf "$B/template" "$B/ours" "$B/before" "$B/naive" "$B/rd" "$B/floor"
   bench plant-files 'C:\bench\template' 20000 2000 >/dev/null
   local counts
   counts=$(bench count-files 'C:\bench\template')
   case "$counts" in "20000 files 2000 folders "*) ;; *) fail "planted tree: $counts" ;; esac
   for ((round = 0; round < rounds; round++)); do
-    for c in ours rd floor; do cp -a "$B/template" "$B/$c"; done
+    for c in $all; do cp -a "$B/template" "$B/$c"; done
     if [ "$round" -eq 0 ]; then
       # The copies keep the hidden and system attributes (Wine keeps them in xattrs).
       [ "$(bench count-files 'C:\bench\rd')" = "$counts" ] || fail "copy differs from the planted tree"
     fi
-    for c in $(order ours rd floor); do
+    for c in $(order $all); do
       sync
       case $c in
-        ours) bench remove-files 'C:\bench\ours' >>"$data/files.ours" ;;
+        ours|before|naive) bench remove-files "$c" "C:\\bench\\$c" >>"$data/files.$c" ;;
         rd)
           s=$(bench spawn cmd /c rd /s /q 'C:\bench\absent')
           t=$(bench spawn cmd /c rd /s /q 'C:\bench\rd')
@@ -84,17 +84,23 @@ files_part() {
         floor) floor_ms "$B/floor" >>"$data/files.floor" ;;
       esac
     done
-    for c in ours rd floor; do
+    for c in $all; do
       [ ! -e "$B/$c" ] || fail "round $((round + 1)): $c left $(find "$B/$c" | wc -l) entries"
     done
-    echo "files round $((round + 1)): ours $(tail -1 "$data/files.ours") rd $(tail -1 "$data/files.rd") floor $(tail -1 "$data/files.floor") ms" >&2
+    echo "files round $((round + 1)): ours $(tail -1 "$data/files.ours") before $(tail -1 "$data/files.before") naive $(tail -1 "$data/files.naive") rd $(tail -1 "$data/files.rd") floor $(tail -1 "$data/files.floor") ms" >&2
   done
   rm -rf "$B/template"
   row "RemoveDirTree, 20,000 files in 2,000 folders" "$(fmt "$(median <"$data/files.ours")") ms" "" ""
+  row "the walk before it went through handles (through the current directory)" "$(fmt "$(median <"$data/files.before")") ms" "" ""
+  row "naive recursive delete (full paths, FindFirstFileA, DeleteFileA, RemoveDirectoryA, no checks)" "$(fmt "$(median <"$data/files.naive")") ms" "" ""
   row "cmd /c rd /s /q, net of cmd's start ($(fmt "$(median <"$data/files.rdstart")") ms)" "$(fmt "$(median <"$data/files.rd")") ms" "" ""
   row "rm -rf, native (floor)" "$(fmt "$(median <"$data/files.floor")") ms" "" ""
-  row "ours / rd" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.rd")" 2)" "<= 0.5"
+  row "ours / naive (rounds $(paste "$data/files.ours" "$data/files.naive" | awk '$2 > 0 { print $1 / $2 }' | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%.2f to %.2f", a, b }'))" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.naive")" 2)" "<= 1.15"
+  row "before / naive" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.naive")" 2)" ""
+  row "ours / rd" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.rd")" 3)" "<= 0.15"
+  row "before / rd" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.rd")" 3)" ""
   row "ours / floor" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.floor")" 2)" "<= 10"
+  row "before / floor" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.floor")" 2)" ""
 }
 
 keys_part() {

@@ -12,6 +12,7 @@
 #include "cleanup/dir_tree.h"
 #include "cleanup/registry_ops.h"
 #include "platform/handles.h"
+#include "previous_walk.h"
 
 namespace {
 
@@ -140,10 +141,37 @@ int CountFiles(const std::string& root) {
     return 0;
 }
 
-// remove-files DIR: RemoveDirTree, timed; fails when anything is left.
-int RemoveFiles(const std::string& root) {
+// The naive recursive delete: full paths, the ANSI calls, no check of any kind
+// (it would follow a link to a folder, and stops at nothing): what the bare
+// deletions cost without a walk around them.
+void RemoveNaively(const std::string& dir) {
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = dir + "\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveNaively(path);
+            else
+                DeleteFileA(path.c_str());
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryA(dir.c_str());
+}
+
+// remove-files ours|before|naive DIR: RemoveDirTree, the walk before it went
+// through handles, or the naive delete, timed; fails when anything is left.
+int RemoveFiles(const std::string& how, const std::string& root) {
     const Stopwatch watch;
-    RemoveDirTree(root);
+    if (how == "ours")
+        RemoveDirTree(root);
+    else if (how == "before")
+        previous_walk::RemoveDirTree(root);
+    else
+        RemoveNaively(root);
     const double ms = watch.Milliseconds();
     if (Exists(root)) return Fail(root + " is still there");
     std::printf("%.1f\n", ms);
@@ -345,7 +373,9 @@ int main(int argc, char** argv) {
     if (command == "plant-files" && args.size() == 4)
         return PlantFiles(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()));
     if (command == "count-files" && args.size() == 2) return CountFiles(args[1]);
-    if (command == "remove-files" && args.size() == 2) return RemoveFiles(args[1]);
+    if (command == "remove-files" && args.size() == 3 &&
+        (args[1] == "ours" || args[1] == "before" || args[1] == "naive"))
+        return RemoveFiles(args[1], args[2]);
     if (command == "spawn" && args.size() >= 2) {
         std::string line = args[1];
         for (std::size_t i = 2; i < args.size(); ++i) line += " " + args[i];
@@ -358,7 +388,8 @@ int main(int argc, char** argv) {
     if (command == "set-install" && args.size() == 2) return SetInstall(args[1]);
     if (command == "run-uninst" && args.size() == 2) return RunUninst(args[1]);
     std::fprintf(stderr,
-                 "usage: tree_bench plant-files DIR FILES FOLDERS | count-files DIR | remove-files DIR\n"
+                 "usage: tree_bench plant-files DIR FILES FOLDERS | count-files DIR\n"
+                 "     | remove-files ours|before|naive DIR\n"
                  "     | spawn COMMAND... | plant-keys KEY KEYS | count-keys KEY\n"
                  "     | remove-keys ours|tree KEY | set-install DIR | run-uninst EXE\n");
     return 2;

@@ -3,11 +3,16 @@
 #include <windows.h>
 #include <winternl.h>
 
-#include <cstring>
 #include <vector>
 
 #include "platform/handles.h"
 #include "platform/text.h"
+
+// Not declared by the SDK headers; exported by ntdll.dll since NT 3.1.
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PVOID apcRoutine, PVOID apcContext,
+                                               PIO_STATUS_BLOCK status, PVOID buffer, ULONG length,
+                                               FILE_INFORMATION_CLASS infoClass, BOOLEAN singleEntry,
+                                               PUNICODE_STRING fileName, BOOLEAN restartScan);
 
 bool ChangeToDir(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
 
@@ -22,6 +27,41 @@ std::string CurrentDir() {
 }
 
 namespace {
+
+// Why nothing below the top of a removal is ever reached through a link, on
+// Windows and under Wine alike: no name below the top is resolved from a path.
+// Each folder is opened relative to its parent's handle, by the name its
+// parent's listing gave, with FILE_OPEN_REPARSE_POINT (so on Windows a link
+// opens as itself) and without sharing deletion (so on Windows it cannot be
+// renamed, removed or replaced while it is open). It is then checked by that
+// handle: a plain folder, the very file the listing showed (its file index).
+// A link, or anything else that is not what was listed, is never listed or
+// entered: a link is removed through a handle that shows it as a link, and a
+// folder that changed is left with everything in it. Its entries are listed,
+// opened and deleted through its handle, never by a path, so a swap of the
+// folder (or of any folder above it) after it was opened leads nowhere: the
+// handle still is the folder that was checked, wherever it now lies.
+// Wine (8.0) falls short in three ways. It opens what a link leads to even
+// with FILE_OPEN_REPARSE_POINT: a link to a folder still shows the
+// reparse-point attribute in its parent's listing, so it is never entered, and
+// one swapped in after the listing has another file index, so it is left. It
+// does not hold an open folder against a rename made from the Linux side, but
+// it deletes through a handle by the path it was opened by, and only while
+// that path still leads to the handle's file: after such a swap nothing more
+// goes, neither in the moved folder nor behind the link. And it lists a link to
+// a file without the reparse-point attribute, and deletes what the link leads
+// to through any handle to it. Only the handle's name tells such a link from a
+// file there, a query that costs Wine as much as the deletion itself: this walk
+// does not make it, so under Wine a link to a file is deleted as the file it
+// leads to. Only a Linux program can make such a link, and that program can
+// delete the file itself.
+
+constexpr NTSTATUS kNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
+constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
+
+constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr ULONG kShareAllButDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // What stayed below a folder: only when everything that stayed is scheduled
 // may the folder itself be scheduled too.
@@ -39,6 +79,11 @@ std::string WithTrailingBackslash(std::string path) {
     return path;
 }
 
+std::string WithoutTrailingBackslash(std::string path) {
+    if (path.size() > 3 && path.back() == '\\') path.pop_back();
+    return path;
+}
+
 // The folder that holds path ("C:\a\b\" gives "C:\a\"); a root gives itself.
 std::string ParentOf(const std::string& path) {
     const std::string trimmed = path.substr(0, path.size() - 1);
@@ -47,23 +92,32 @@ std::string ParentOf(const std::string& path) {
     return trimmed.substr(0, slash + 1);
 }
 
-// One name that the system takes as it is: no separator, wildcard or stream
-// colon, not "." or "..", no trailing dot or blank (which the system drops).
-bool IsPlainName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (unsigned char c : name)
-        if (c < 32 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
-    return name.back() != '.' && name.back() != ' ';
+// The absolute spelling of path, resolved against the current directory.
+std::string FullPathOf(const std::string& path) {
+    std::vector<char> buffer(MAX_PATH + 1);
+    for (;;) {
+        const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) return path;
+        if (length < buffer.size()) return std::string(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
 }
 
-// The name to reach an entry by. FindFirstFileA gives a name the ANSI code page
-// cannot hold as its best-fit letters: fullwidth dots and backslash read "..\..", which
-// taken literally leads out of the tree. Such an entry is reached by its short
-// name, or not at all.
-std::string NameToReach(const WIN32_FIND_DATAA& entry) {
-    if (IsPlainName(entry.cFileName)) return entry.cFileName;
-    if (IsPlainName(entry.cAlternateFileName)) return entry.cAlternateFileName;
-    return "";
+// The top as the file functions read it (the ANSI code page, or the OEM one
+// after SetFileApisToOEM). Only for the walk's own paths (the test seam, and
+// deletion at restart, which takes a path); nothing is opened by it.
+std::wstring Widened(const std::string& text) {
+    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    const int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+// A path of any length for the wide file functions.
+std::wstring LongPath(const std::wstring& path) {
+    if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
 }
 
 // Sharing violations and the access denial of a running program's file.
@@ -72,261 +126,327 @@ bool IsInUse(DWORD error) {
            error == ERROR_ACCESS_DENIED || error == ERROR_USER_MAPPED_FILE;
 }
 
-// Notes an entry that could not be removed: scheduled for deletion at restart
-// when that is allowed and works, otherwise left.
-void NoteUnremoved(const std::string& path, DWORD error, bool mayDefer, TreeRemovalReport* report,
-                   Leftovers& level) {
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-    std::string name = path;
-    if (name.size() > 3 && name.back() == '\\') name.pop_back();
-    if (report && report->scheduleInUse && mayDefer &&
-        MoveFileExA(name.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-        ++report->scheduled;
-        level.scheduled = true;
-        return;
-    }
-    level.left = true;
-    if (!report) return;
-    ++report->left;
-    if (report->firstError == 0) report->firstError = error;
-}
-
-// Removes the folder of dir at path (dir ends with a backslash), or notes why it stays.
-void RemoveFolderNoting(const std::string& path, const Leftovers& below, bool entered,
-                        TreeRemovalReport* report, Leftovers& level) {
-    if (RemoveDirectoryA(path.c_str())) return;
-    const DWORD error = GetLastError();
-    // Only a folder whose contents were seen and all went or were scheduled may follow them.
-    NoteUnremoved(path, error, entered && !below.left && (below.scheduled || IsInUse(error)), report,
-                  level);
-}
-
-// Why no name is ever resolved through a link that was not there when it was
-// checked: a folder is pinned (opened without sharing deletion, so it cannot be
-// renamed, removed or replaced while the handle lives) before it is checked,
-// checked to be a plain folder both by its handle and by its name (Windows opens
-// a link itself with FILE_FLAG_OPEN_REPARSE_POINT; Wine follows it, but shows
-// it by name), and only then made the current directory, which must then be the
-// pinned folder itself. The pin is held until the level is emptied; bare names
-// then resolve in that folder. A link is removed through a handle that is the
-// link itself, never by a name that could lead behind it. (Wine honours the pin
-// against Windows programs only, and resolves relative names by the current
-// directory's path: there the checks before entering are what holds.)
+DWORD ErrorOf(NTSTATUS status) { return RtlNtStatusToDosError(status); }
 
 WalkHook walkHook = nullptr;
 
-void Notify(WalkStage stage, const std::string& path) {
-    if (walkHook) walkHook(stage, path);
-}
-
-// Which file or folder a handle is. Read from the file index, which is cheap
-// (Wine asks its mount manager for a volume's serial number, hundreds of times
-// dearer): the walk never leaves the volume of its top, since a mount point is
-// a reparse point and is never entered. Where the index does not fit 64 bits
-// (ReFS), the full identifier with its volume.
-struct FileIdentity {
-    ULONGLONG volume = 0;
-    BYTE id[16] = {};
-    bool operator==(const FileIdentity& o) const {
-        return volume == o.volume && std::memcmp(id, o.id, sizeof id) == 0;
-    }
-};
-
-bool IdentityOf(HANDLE file, FileIdentity& identity) {
+// Opens name, one name of the folder's listing, relative to the folder's handle.
+NTSTATUS OpenBelow(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG options,
+                   UniqueFile& opened) {
+    UNICODE_STRING unicode;
+    unicode.Buffer = const_cast<PWSTR>(name.c_str());
+    unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
     IO_STATUS_BLOCK status;
-    LARGE_INTEGER index;
-    if (NT_SUCCESS(NtQueryInformationFile(file, &status, &index, sizeof index, FileInternalInformation)) &&
-        index.QuadPart != 0 && index.QuadPart != -1) {
-        std::memcpy(identity.id, &index, sizeof index);
-        return true;
-    }
-    FILE_ID_INFO full;
-    if (!GetFileInformationByHandleEx(file, FileIdInfo, &full, sizeof full)) return false;
-    identity.volume = full.VolumeSerialNumber;
-    std::memcpy(identity.id, &full.FileId, sizeof identity.id);
-    return true;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const NTSTATUS result = NtOpenFile(&handle, access, &attributes, &status, share, options);
+    if (NT_SUCCESS(result)) opened.reset(handle);
+    return result;
 }
 
+// The attributes the handle shows (INVALID_FILE_ATTRIBUTES when it cannot tell).
 DWORD AttributesOf(HANDLE file) {
     FILE_ATTRIBUTE_TAG_INFO info;
-    return GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info) ? info.FileAttributes
-                                                                                       : INVALID_FILE_ATTRIBUTES;
+    IO_STATUS_BLOCK status;
+    return NT_SUCCESS(NtQueryInformationFile(file, &status, &info, sizeof info, FileAttributeTagInformation))
+               ? info.FileAttributes
+               : INVALID_FILE_ATTRIBUTES;
 }
 
-bool IsCurrentDirectory(const FileIdentity& pinned) {
-    UniqueFile here(CreateFileA(".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    FileIdentity identity;
-    return here && IdentityOf(here.get(), identity) && identity == pinned;
+// The file index of the handle's file, as a listing gives it (0 when unknown:
+// ReFS has no 64-bit index, and there only the checks by attributes hold).
+LONGLONG IndexOf(HANDLE file) {
+    LARGE_INTEGER index;
+    IO_STATUS_BLOCK status;
+    return NT_SUCCESS(NtQueryInformationFile(file, &status, &index, sizeof index, FileInternalInformation)) &&
+                   index.QuadPart != -1
+               ? index.QuadPart
+               : 0;
 }
 
-// List access takes part in sharing checks (attribute access alone does not),
-// so without FILE_SHARE_DELETE no one can rename or remove the folder meanwhile.
-UniqueFile PinFolder(const std::string& name) {
-    return UniqueFile(CreateFileA(name.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+// Opens a folder to be emptied: pinned, and with delete access when no other
+// handle refuses to share deletion (then it is still emptied, and stays).
+NTSTATUS OpenFolderBelow(HANDLE parent, const std::wstring& name, UniqueFile& folder, bool& deletable) {
+    const ULONG options = FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
+    NTSTATUS result = OpenBelow(parent, name, kFolderAccess | DELETE, kShareAllButDelete, options, folder);
+    deletable = NT_SUCCESS(result);
+    if (result == kSharingViolation) result = OpenBelow(parent, name, kFolderAccess, kShareAllButDelete, options, folder);
+    return result;
 }
 
-enum class Entering { Entered, Link, Changed, NotEntered };
-
-// Pins the folder that name (bare, or a path) opens and makes it the current
-// directory through path, only when it is still the plain folder it was listed as.
-// After Changed the current directory may be anywhere: the caller goes back.
-Entering EnterFolder(const std::string& name, const std::string& path, UniqueFile& pin) {
-    Notify(WalkStage::Listed, path);
-    pin = PinFolder(name);
-    if (!pin) return Entering::NotEntered;
-    const DWORD pinned = AttributesOf(pin.get());
-    FileIdentity identity;
-    if (pinned == INVALID_FILE_ATTRIBUTES || !IdentityOf(pin.get(), identity)) return Entering::NotEntered;
-    const DWORD named = GetFileAttributesA(name.c_str());
-    if (named == INVALID_FILE_ATTRIBUTES) return Entering::Changed;
-    if ((pinned | named) & FILE_ATTRIBUTE_REPARSE_POINT) return Entering::Link;
-    if (!(pinned & named & FILE_ATTRIBUTE_DIRECTORY)) return Entering::Changed;
-    Notify(WalkStage::Checked, path);
-    if (!ChangeToDir(path)) return Entering::NotEntered;
-    return IsCurrentDirectory(identity) ? Entering::Entered : Entering::Changed;
+// A name as a listing gives it that opens that entry and nothing else.
+bool IsEntryName(const wchar_t* name, std::size_t length) {
+    if (length == 0) return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (name[i] == L'\\' || name[i] == L'/' || name[i] == L':' || name[i] == L'\0') return false;
+    return true;
 }
 
-// Removes a link (junction, symbolic link, mount point) itself; 0 or the error.
-// Only through a handle that shows the reparse point, that is the link itself:
-// Wine opens what the link leads to, and removing that would reach behind it.
-DWORD RemoveLinkItself(const std::string& name) {
-    UniqueFile link(CreateFileA(name.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!link) return GetLastError();
-    const DWORD attributes = AttributesOf(link.get());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return ERROR_NOT_A_REPARSE_POINT;
-    return DeleteWhenClosed(link.get());
+bool IsDotOrDotDot(const wchar_t* name, std::size_t length) {
+    return (length == 1 && name[0] == L'.') || (length == 2 && name[0] == L'.' && name[1] == L'.');
 }
 
-// Removes the link name (bare, or a path) itself, or notes why it stays as path.
-void RemoveLinkNoting(const std::string& name, const std::string& path, TreeRemovalReport* report,
-                      Leftovers& level) {
-    if (const DWORD error = RemoveLinkItself(name)) NoteUnremoved(path, error, false, report, level);
-}
+// A subfolder seen in a listing, to be entered once its folder's files are gone.
+struct Subfolder {
+    std::wstring name;
+    LONGLONG index;
+};
 
-bool RemoveEntries(const std::string& dir, TreeRemovalReport* report, Leftovers& below);
-
-// Removes the folder name of dir, the current directory, and returns there;
-// false when it cannot return.
-bool RemoveSubfolder(const std::string& dir, const std::string& name, TreeRemovalReport* report,
-                     Leftovers& level) {
-    const std::string sub = dir + name + "\\";
+// A folder being emptied: open until it is marked for deletion and closed.
+struct Folder {
+    UniqueFile handle;
+    bool deletable = false;          // opened with delete access
+    std::wstring name;               // as its parent's listing gave it ("" for the top)
+    std::vector<Subfolder> subfolders;
     Leftovers below;
-    bool emptied = false;
-    {
-        UniqueFile pin;
-        const Entering entering = EnterFolder(name, sub, pin);
-        if (entering == Entering::Link) {
-            // Swapped for a link since it was listed: treated as the link it now is.
-            RemoveLinkNoting(name, sub, report, level);
-            return true;
+    bool listedAll = false;          // its listing was read to the end
+    bool emptying = false;           // something of it went
+};
+
+class TreeWalk {
+public:
+    TreeWalk(TreeRemovalReport* report, std::wstring top)
+        : report_(report), top_(std::move(top)), buffer_(64 * 1024 / sizeof(ULONGLONG)) {}
+
+    // Empties the opened top folder and everything below it, then removes it.
+    void Run(Folder top, Leftovers& level) {
+        stack_.push_back(std::move(top));
+        Notify(WalkStage::Checked, 0, L"");
+        List(0);
+        while (!stack_.empty()) {
+            const std::size_t depth = stack_.size() - 1;
+            if (stack_[depth].subfolders.empty()) {
+                Folder done = std::move(stack_[depth]);
+                stack_.pop_back();
+                RemoveEmptied(done, stack_.empty() ? level : stack_.back().below);
+                if (!stack_.empty()) Went(depth - 1);
+                continue;
+            }
+            const Subfolder sub = std::move(stack_[depth].subfolders.back());
+            stack_[depth].subfolders.pop_back();
+            Enter(depth, sub);
         }
-        if (entering != Entering::NotEntered) {
-            // Only the folder the name leads to, never one the system resolved it to;
-            // one that changed is left alone.
-            emptied = entering == Entering::Entered &&
-                      EqualsIgnoreCase(WithTrailingBackslash(CurrentDir()), sub) &&
-                      RemoveEntries(sub, report, below);
-            if (!ChangeToDir(dir)) return false;
-            if (!emptied) {
-                NoteUnremoved(sub, ERROR_CANT_ACCESS_FILE, false, report, level);
-                return true;
+    }
+
+    // Notes an entry that could not be removed: scheduled for deletion at restart
+    // when that is allowed and works, otherwise left. The entry is name in the
+    // folder the walk holds at depth (that folder itself when name is empty).
+    void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, bool mayDefer, Leftovers& level) {
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+        if (report_ && report_->scheduleInUse && mayDefer) {
+            std::wstring path = PathOf(depth) + name;
+            if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+            if (MoveFileExW(LongPath(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+                ++report_->scheduled;
+                level.scheduled = true;
+                return;
             }
         }
-        // NotEntered: past what the current directory can reach, or not to be
-        // opened; its removal is still tried, and goes only when it is empty.
-    }  // unpinned: a pinned folder cannot be removed
-    RemoveFolderNoting(sub, below, emptied, report, below);
-    level.Add(below);
-    return true;
-}
+        level.left = true;
+        if (!report_) return;
+        ++report_->left;
+        if (report_->firstError == 0) report_->firstError = error;
+    }
 
-// Empties the current directory, which is dir; false when the walk lost its way
-// (the current directory could not be set back to dir).
-bool RemoveEntries(const std::string& dir, TreeRemovalReport* report, Leftovers& below) {
-    WIN32_FIND_DATAA entry;
-    UniqueFind search(FindFirstFileExA("*.*", FindExInfoStandard, &entry, FindExSearchNameMatch,
-                                       nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (!search) return true;
-    do {
-        const DWORD attributes = entry.dwFileAttributes;
-        const std::string name = NameToReach(entry);
-        if (name.empty()) {
-            if (strcmp(entry.cFileName, ".") != 0 && strcmp(entry.cFileName, "..") != 0)
-                NoteUnremoved(dir + entry.cFileName, ERROR_INVALID_NAME, false, report, below);
-            continue;
+    void Notify(WalkStage stage, std::size_t depth, const std::wstring& name) const {
+        if (walkHook) walkHook(stage, PathOf(depth) + (name.empty() ? name : name + L"\\"));
+    }
+
+private:
+    // The full path (with a trailing backslash) of the folder the walk holds at
+    // depth, made only when a deletion at restart or the seam needs it: the
+    // paths of a deep chain kept all at once would outgrow any memory.
+    std::wstring PathOf(std::size_t depth) const {
+        std::wstring path = top_;
+        for (std::size_t i = 1; i <= depth && i < stack_.size(); ++i) path += stack_[i].name + L"\\";
+        return path;
+    }
+
+    void Went(std::size_t depth) {
+        if (stack_[depth].emptying) return;
+        stack_[depth].emptying = true;
+        Notify(WalkStage::Emptying, depth, L"");
+    }
+
+    // Reads the listing of the folder at depth through its handle: files and
+    // links go at once, subfolders are kept to be entered after. The listing
+    // without short names: Wine makes up one for each long name it lists.
+    void List(std::size_t depth) {
+        for (BOOLEAN restart = TRUE;; restart = FALSE) {
+            IO_STATUS_BLOCK status;
+            const NTSTATUS result =
+                NtQueryDirectoryFile(stack_[depth].handle.get(), nullptr, nullptr, nullptr, &status, buffer_.data(),
+                                     static_cast<ULONG>(buffer_.size() * sizeof(ULONGLONG)),
+                                     FileIdFullDirectoryInformation, FALSE, nullptr, restart);
+            if (result == kNoMoreFiles) {
+                stack_[depth].listedAll = true;
+                return;
+            }
+            if (!NT_SUCCESS(result)) return;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
+            for (;;) {
+                const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(bytes);
+                Take(depth, *entry);
+                if (entry->NextEntryOffset == 0) break;
+                bytes += entry->NextEntryOffset;
+            }
         }
+    }
+
+    void Take(std::size_t depth, const FILE_ID_FULL_DIR_INFORMATION& entry) {
+        Folder& folder = stack_[depth];
+        const std::size_t length = entry.FileNameLength / sizeof(wchar_t);
+        if (IsDotOrDotDot(entry.FileName, length)) return;
+        std::wstring name(entry.FileName, length);
+        if (!IsEntryName(entry.FileName, length)) {
+            NoteUnremoved(depth, name, ERROR_INVALID_NAME, false, folder.below);
+            return;
+        }
+        const DWORD attributes = entry.FileAttributes;
+        DWORD error = 0;
+        bool mayDefer = false;
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            // A junction, symbolic link or mount point: remove the link itself and
-            // never walk into it, or a link would reach files anywhere (or loop).
-            RemoveLinkNoting(name, dir + name, report, below);
+            // A junction, symbolic link or mount point: removed itself, never
+            // entered, or a link would reach files anywhere (or loop).
+            error = RemoveLink(folder.handle.get(), name);
         } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!RemoveSubfolder(dir, name, report, below)) return false;
-        } else if (!DeleteFileA(name.c_str())) {
-            const DWORD error = GetLastError();
+            folder.subfolders.push_back({std::move(name), entry.FileId.QuadPart});
+            return;
+        } else {
+            error = RemoveFile(folder.handle.get(), name);
             // A read-only file stays, now and after a restart.
-            const bool inUse = IsInUse(error) && !(attributes & FILE_ATTRIBUTE_READONLY);
-            NoteUnremoved(dir + name, error, inUse, report, below);
+            mayDefer = IsInUse(error) && !(attributes & FILE_ATTRIBUTE_READONLY);
         }
-    } while (FindNextFileA(search.get(), &entry));
-    return true;
-}
+        if (error) NoteUnremoved(depth, name, error, mayDefer, folder.below);
+        Went(depth);
+    }
 
-std::string WithoutTrailingBackslash(std::string path) {
-    if (path.size() > 3 && path.back() == '\\') path.pop_back();
-    return path;
-}
+    // Deletes a file through a handle opened by its name in the folder, deleted
+    // when it closes (nothing is checked by it: on Windows it is the file, or
+    // the link, itself); 0 or the error, which the open gives (in use, read-only).
+    static DWORD RemoveFile(HANDLE folder, const std::wstring& name) {
+        UniqueFile file;
+        const NTSTATUS opened = OpenBelow(folder, name, DELETE, kShareAll,
+                                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, file);
+        return NT_SUCCESS(opened) ? 0 : ErrorOf(opened);
+    }
 
-void RemoveTree(std::string dir, TreeRemovalReport* report) {
+    // Removes a link through a handle that shows it as one, that is the link
+    // itself: Wine opens what the link leads to, and that is never removed.
+    static DWORD RemoveLink(HANDLE folder, const std::wstring& name) {
+        UniqueFile link;
+        const NTSTATUS opened =
+            OpenBelow(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN_REPARSE_POINT, link);
+        if (!NT_SUCCESS(opened)) return ErrorOf(opened);
+        const DWORD attributes = AttributesOf(link.get());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                   ? DeleteWhenClosed(link.get())
+                   : ERROR_NOT_A_REPARSE_POINT;
+    }
+
+    // Opens a subfolder of the folder at depth and checks it by its handle:
+    // entered only when it is the plain folder the listing showed.
+    void Enter(std::size_t depth, const Subfolder& sub) {
+        Notify(WalkStage::Listed, depth, sub.name);
+        Folder folder;
+        folder.name = sub.name;
+        Leftovers& level = stack_[depth].below;
+        const NTSTATUS opened = OpenFolderBelow(stack_[depth].handle.get(), sub.name, folder.handle, folder.deletable);
+        if (!NT_SUCCESS(opened)) {
+            NoteUnremoved(depth, sub.name, ErrorOf(opened), false, level);
+            return;
+        }
+        const DWORD attributes = AttributesOf(folder.handle.get());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            // Swapped for a link since it was listed: removed as the link it now is.
+            const DWORD error = folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
+            if (error) NoteUnremoved(depth, sub.name, error, false, level);
+            Went(depth);
+            return;
+        }
+        const LONGLONG index = IndexOf(folder.handle.get());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (sub.index != 0 && index != 0 && index != sub.index)) {
+            // Not the folder that was listed: left alone, nothing in it touched.
+            NoteUnremoved(depth, sub.name, ERROR_CANT_ACCESS_FILE, false, level);
+            return;
+        }
+        Notify(WalkStage::Checked, depth, sub.name);
+        stack_.push_back(std::move(folder));
+        List(depth + 1);
+    }
+
+    // Removes a folder whose walk is over (popped from the walk, whose last
+    // folder is now its parent), through its own handle, or notes why it stays.
+    void RemoveEmptied(Folder& folder, Leftovers& above) {
+        const DWORD error = folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
+        folder.handle.reset();
+        if (error) {
+            // Only a folder whose contents were seen and all went or were scheduled may follow them.
+            const bool mayDefer = folder.listedAll && !folder.below.left && (folder.below.scheduled || IsInUse(error));
+            NoteUnremoved(stack_.empty() ? 0 : stack_.size() - 1, folder.name, error, mayDefer, folder.below);
+        }
+        above.Add(folder.below);
+    }
+
+    TreeRemovalReport* report_;
+    std::wstring top_;               // the top's full path with a trailing backslash
+    std::vector<ULONGLONG> buffer_;  // one listing at a time, aligned as the entries need
+    std::vector<Folder> stack_;      // the folders being emptied, top first: the walk's way down lives on the heap
+};
+
+void RemoveTree(const std::string& dir, TreeRemovalReport* report) {
     if (dir.empty()) return;
-    const std::string saved = CurrentDir();
-    dir = WithTrailingBackslash(dir);
-    std::string back = saved;
-    std::string target = dir;
-    Leftovers below;
+    const std::string top = WithoutTrailingBackslash(FullPathOf(dir));
+    // A folder that is the current directory, or holds it, cannot be removed
+    // on Windows: the parent becomes current instead.
+    const std::string target = WithTrailingBackslash(top);
+    if (IsSameOrInside(WithTrailingBackslash(CurrentDir()), target)) ChangeToDir(ParentOf(target));
+
+    TreeWalk walk(report, Widened(target));
     Leftovers level;
-    bool emptied = false;
-    {
-        UniqueFile pin;
-        const std::string top = WithoutTrailingBackslash(dir);
-        switch (EnterFolder(top, dir, pin)) {
-        case Entering::Link:
-            // The top of a removal is never followed either: the link goes, nothing behind it.
-            if (report) report->topIsLink = true;
-            RemoveLinkNoting(top, top, report, level);
-            return;
-        case Entering::Changed:
-            ChangeToDir(back);
-            NoteUnremoved(dir, ERROR_CANT_ACCESS_FILE, false, report, level);
-            return;
-        case Entering::Entered: {
-            // The folder as the system resolved it: a relative dir must not be
-            // resolved again against another directory below.
-            const std::string here = CurrentDir();
-            if (!here.empty()) target = WithTrailingBackslash(here);
-            // A folder that is the current directory, or holds it, cannot be removed
-            // on Windows: step out to its parent instead of going back.
-            if (IsSameOrInside(WithTrailingBackslash(saved), target)) back = ParentOf(target);
-            emptied = RemoveEntries(target, report, below);
-            break;
-        }
-        case Entering::NotEntered:
-            break;
-        }
-    }  // unpinned: a pinned folder cannot be removed
-    ChangeToDir(back);
-    RemoveFolderNoting(target, below, emptied, report, level);
+    walk.Notify(WalkStage::Listed, 0, L"");
+    Folder folder;
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+    folder.handle.reset(CreateFileA(top.c_str(), kFolderAccess | DELETE, kShareAllButDelete, nullptr, OPEN_EXISTING,
+                                    flags, nullptr));
+    folder.deletable = static_cast<bool>(folder.handle);
+    if (!folder.handle && GetLastError() == ERROR_SHARING_VIOLATION)
+        folder.handle.reset(
+            CreateFileA(top.c_str(), kFolderAccess, kShareAllButDelete, nullptr, OPEN_EXISTING, flags, nullptr));
+    const DWORD error = folder.handle ? 0 : GetLastError();
+    const DWORD named = GetFileAttributesA(top.c_str());
+    const DWORD pinned = folder.handle ? AttributesOf(folder.handle.get()) : INVALID_FILE_ATTRIBUTES;
+    if ((named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        (pinned != INVALID_FILE_ATTRIBUTES && (pinned & FILE_ATTRIBUTE_REPARSE_POINT))) {
+        // The top of a removal is never followed either: the link goes, nothing
+        // behind it, through a handle that shows it as a link (under Wine the
+        // handle is what it leads to, and only the name shows the link).
+        if (report) report->topIsLink = true;
+        DWORD linkError = ERROR_NOT_A_REPARSE_POINT;
+        if (pinned != INVALID_FILE_ATTRIBUTES && (pinned & FILE_ATTRIBUTE_REPARSE_POINT))
+            linkError = folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
+        folder.handle.reset();
+        if (linkError) walk.NoteUnremoved(0, L"", linkError, false, level);
+        return;
+    }
+    if (!folder.handle) {
+        walk.NoteUnremoved(0, L"", error, false, level);
+        return;
+    }
+    if (named == INVALID_FILE_ATTRIBUTES || pinned == INVALID_FILE_ATTRIBUTES ||
+        !(pinned & named & FILE_ATTRIBUTE_DIRECTORY)) {
+        walk.NoteUnremoved(0, L"", ERROR_CANT_ACCESS_FILE, false, level);
+        return;
+    }
+    walk.Run(std::move(folder), level);
 }
 
 }  // namespace
 
-void RemoveDirTree(std::string dir) { RemoveTree(std::move(dir), nullptr); }
+void RemoveDirTree(std::string dir) { RemoveTree(dir, nullptr); }
 
-void RemoveDirTree(std::string dir, TreeRemovalReport& report) { RemoveTree(std::move(dir), &report); }
+void RemoveDirTree(std::string dir, TreeRemovalReport& report) { RemoveTree(dir, &report); }
 
 void SetTreeWalkHook(WalkHook hook) { walkHook = hook; }

@@ -1,4 +1,4 @@
-// Directory tree removal, working through the process's current directory.
+// Directory tree removal, walking through folder handles.
 #pragma once
 #include <string>
 
@@ -19,22 +19,23 @@ struct TreeRemovalReport {
     bool topIsLink = false;          // dir itself was a link: only the link was removed
 };
 
-// Removes dir with every file and folder below it, bottom-up. Files that cannot
-// be deleted (read-only, in use) stay, and so do the folders above them. Links
-// (entries with the reparse-point attribute, and dir itself when it is one) are
-// removed themselves, never entered; a folder is entered only while it is the
-// plain folder that was listed, pinned so that it cannot be replaced meanwhile,
-// and one that changed is left alone. An entry is reached only by a plain name (its short name when the
-// ANSI name is not one): it is never taken for a path. Folders the current
-// directory cannot reach (MAX_PATH and beyond) stay, with what they hold. On
-// return the current directory is the one on entry, or the parent
-// of dir when the one on entry was dir or lay inside it. An empty dir does nothing.
+// Removes dir with every file and folder below it, bottom-up, at any depth and
+// with any names. Files that cannot be deleted (read-only, in use) stay, and so
+// do the folders above them. Links (entries with the reparse-point attribute,
+// and dir itself when it is one) are removed themselves, never entered; a
+// folder that is not the plain folder that was listed is left alone. Only dir
+// is a path (in the ANSI code page); everything below it is reached through
+// its folder's handle by its wide name. The current directory is left as it
+// is, except when it is dir or lies inside it: then the parent of dir becomes
+// current (a folder that holds a current directory cannot be removed). An empty
+// dir does nothing.
 void RemoveDirTree(std::string dir);
 void RemoveDirTree(std::string dir, TreeRemovalReport& report);
 
-// A seam for tests: called during a walk with the path of each folder about to
-// be entered (dir itself included), once when it has been listed and once when
-// it has been checked, just before it is entered.
-enum class WalkStage { Listed, Checked };
-using WalkHook = void (*)(WalkStage stage, const std::string& path);
+// A seam for tests: called during a walk with the full path of a folder (dir
+// itself included; wide, ending with a backslash) when it has been listed in
+// its parent, when it has been opened and checked, just before it is listed
+// itself, and once while it is being emptied (after its first entry went).
+enum class WalkStage { Listed, Checked, Emptying };
+using WalkHook = void (*)(WalkStage stage, const std::wstring& path);
 void SetTreeWalkHook(WalkHook hook);

@@ -189,6 +189,25 @@ TEST_F(Unattended, LogThatCannotBeWrittenChangesNothing) {
     EXPECT_FALSE(PathExists("C:\\no-such-folder"));
 }
 
+// An installation folder holding a folder chain whose paths pass MAX_PATH, with
+// a file named in no code page at its bottom: all of it goes.
+TEST_F(Unattended, DeepTreeWithForeignNamesGoesWhole) {
+    std::wstring path = L"\\\\?\\" + std::wstring(layout.installDir.begin(), layout.installDir.end());
+    for (int level = 0; level < 30; ++level) {
+        path += L"\\plugin-cache-level-" + std::to_wstring(level);
+        ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << level;
+    }
+    ASSERT_GT(path.size(), 4u + MAX_PATH);
+    const HANDLE file = CreateFileW((path + L"\\\x4E2D\x6587 \xD83D\xDE00.dat").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+
+    const RunResult result = Run("/quiet", {Answer::None});
+    EXPECT_EQ(result.exitCode, kSuccess);
+    ExpectAllProductTracesGone();
+}
+
 // A file of the installation folder held open without sharing.
 class HeldFile : public Unattended, public ::testing::WithParamInterface<bool> {};
 

@@ -84,23 +84,30 @@ TEST_F(DirTree, MissingDirChangesNothing) {
     EXPECT_TRUE(PathExists(scratch.Path()));
 }
 
-TEST_F(DirTree, DirThatIsTheCurrentDirectoryGoesAndItsParentBecomesCurrent) {
+// A folder that is the current directory, or holds it, cannot be removed on
+// Windows: its parent becomes current instead.
+struct CurrentInsideCase {
+    const char* label;
+    const char* current;  // below the scratch folder
+};
+void PrintTo(const CurrentInsideCase& c, std::ostream* os) { *os << c.label; }
+
+class DirTreeCurrentInside : public DirTree, public ::testing::WithParamInterface<CurrentInsideCase> {};
+
+TEST_P(DirTreeCurrentInside, DirGoesAndItsParentBecomesCurrent) {
     scratch.MakeFile("dir\\a.txt");
-    scratch.MakeFile("dir\\sub\\b.txt");
-    ASSERT_TRUE(ChangeToDir(scratch.Sub("dir")));
+    scratch.MakeFile("dir\\sub\\deeper\\b.txt");
+    ASSERT_TRUE(ChangeToDir(scratch.Sub(GetParam().current)));
     RemoveDirTree(scratch.Sub("dir"));
     EXPECT_FALSE(PathExists(scratch.Sub("dir")));
     EXPECT_EQ(CurrentDir() + "\\", scratch.Path());
     ExpectOutsideUntouched();
 }
 
-TEST_F(DirTree, DirThatHoldsTheCurrentDirectoryGoesAndItsParentBecomesCurrent) {
-    scratch.MakeFile("dir\\sub\\deeper\\b.txt");
-    ASSERT_TRUE(ChangeToDir(scratch.Sub("dir\\sub\\deeper")));
-    RemoveDirTree(scratch.Sub("dir"));
-    EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    EXPECT_EQ(CurrentDir() + "\\", scratch.Path());
-}
+INSTANTIATE_TEST_SUITE_P(Cases, DirTreeCurrentInside,
+                         ::testing::Values(CurrentInsideCase{"isTheCurrentDirectory", "dir"},
+                                           CurrentInsideCase{"holdsTheCurrentDirectory", "dir\\sub\\deeper"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DirTree, CurrentDirectoryGivenRelativelyRemovesOnlyItself) {
     scratch.MakeFile("dir\\a.txt");
@@ -191,8 +198,11 @@ INSTANTIATE_TEST_SUITE_P(Spellings, DirTreeTopLink,
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // A folder listed as a plain folder is swapped for a link (to C:\links\swap\target-TAG)
-// by scripts/link-swapper.sh at a given moment of the walk: once it is listed, or
-// once it has been checked, just before it is entered.
+// by scripts/link-swapper.sh at a given moment of the walk: once it is listed,
+// once it has been opened and checked, just before it is listed itself, or
+// while it is being emptied (after its first file went). What the link leads to
+// holds files of the same names as the folder: a name resolved through the
+// link would reach them.
 struct SwapRequest {
     WalkStage stage;
     std::string folder;     // the path of the folder to swap, with its trailing backslash
@@ -214,9 +224,11 @@ std::string ReadAll(const std::string& path) {
     return text;
 }
 
-void SwapWhenReached(WalkStage stage, const std::string& path) {
+void SwapWhenReached(WalkStage stage, const std::wstring& path) {
     SwapRequest* request = pendingSwap;
-    if (!request || stage != request->stage || lstrcmpiA(path.c_str(), request->folder.c_str()) != 0) return;
+    if (!request || stage != request->stage ||
+        lstrcmpiW(path.c_str(), std::wstring(request->folder.begin(), request->folder.end()).c_str()) != 0)
+        return;
     pendingSwap = nullptr;
     const std::string tag = request->tag;
     const std::string done = "C:\\links\\swap\\done." + tag;
@@ -230,22 +242,36 @@ void SwapWhenReached(WalkStage stage, const std::string& path) {
     DeleteFileA(done.c_str());
 }
 
+const char* StageName(WalkStage stage) {
+    switch (stage) {
+    case WalkStage::Listed: return "listed";
+    case WalkStage::Checked: return "checked";
+    case WalkStage::Emptying: return "emptying";
+    }
+    return "?";
+}
+
 class DirTreeSwap : public ::testing::TestWithParam<WalkStage> {
 protected:
-    std::string name = GetParam() == WalkStage::Listed ? "listed" : "checked";
+    std::string name = StageName(GetParam());
     std::string area = "C:\\links\\swap\\" + name;
     std::string moved = "C:\\links\\swap\\moved-" + name + "-tree-sub";
     std::string target = "C:\\links\\swap\\target-" + name;
+    // The files of the swapped folder, and what the link leads to holds under the same names.
+    std::vector<std::string> subFiles = {"b.txt", "b2.txt", "b3.txt", "deeper\\c.txt"};
     void SetUp() override {
-        ASSERT_TRUE(PathExists(target + "\\deeper\\keep.txt"))
-            << "the link fixture was not planted";
+        ASSERT_TRUE(PathExists("C:\\links\\swap")) << "the link fixture was not planted";
         ForceRemoveTree(area);
         ForceRemoveTree(moved);
         // A link left by an earlier run would lead the files below elsewhere.
         ASSERT_FALSE(PathExists(area)) << "left from an earlier run: plant the link trees anew";
-        for (const char* file : {"tree\\a.txt", "tree\\sub\\b.txt", "tree\\sub\\deeper\\c.txt",
-                                 "tree\\zz.txt"})
-            WriteTextFile(area + "\\" + file, "gone");
+        for (const char* file : {"tree\\a.txt", "tree\\zz.txt"}) WriteTextFile(area + "\\" + file, "gone");
+        for (const std::string& file : subFiles) {
+            WriteTextFile(area + "\\tree\\sub\\" + file, "gone");
+            WriteTextFile(target + "\\" + file, "keep");
+        }
+        WriteTextFile(target + "\\keep.txt", "keep");
+        WriteTextFile(target + "\\deeper\\keep.txt", "keep");
         ASSERT_TRUE(ChangeToDir("C:\\links\\swap"));
     }
     void TearDown() override {
@@ -254,7 +280,7 @@ protected:
     }
 };
 
-TEST_P(DirTreeSwap, FolderSwappedForALinkBeforeItIsEnteredIsLeftAlone) {
+TEST_P(DirTreeSwap, FolderSwappedForALinkIsNeverReachedThrough) {
     SwapRequest request{GetParam(), area + "\\tree\\sub\\", name + "\\tree\\sub", name, ""};
     pendingSwap = &request;
     SetTreeWalkHook(SwapWhenReached);
@@ -264,19 +290,57 @@ TEST_P(DirTreeSwap, FolderSwappedForALinkBeforeItIsEnteredIsLeftAlone) {
 
     ASSERT_EQ(request.outcome, "swapped\n") << "the swapper did not act (is scripts/link-swapper.sh running?)";
     EXPECT_TRUE(PathExists(target + "\\keep.txt"));
-    EXPECT_TRUE(PathExists(target + "\\deeper\\keep.txt"));
-    // The folder that was listed, moved aside, is as it was: it was never entered.
-    EXPECT_TRUE(PathExists(moved + "\\b.txt"));
+    for (const std::string& file : subFiles) EXPECT_TRUE(PathExists(target + "\\" + file)) << file;
+    // The folder that was listed, moved aside, keeps what had not gone when it
+    // was swapped: before it was entered, everything.
     EXPECT_TRUE(PathExists(moved + "\\deeper\\c.txt"));
+    int kept = 0;
+    for (const char* file : {"b.txt", "b2.txt", "b3.txt"}) kept += PathExists(moved + "\\" + file);
+    EXPECT_EQ(kept, GetParam() == WalkStage::Emptying ? 2 : 3) << "what went after the swap, or before it was entered";
     EXPECT_FALSE(PathExists(area + "\\tree\\a.txt"));
     EXPECT_FALSE(PathExists(area + "\\tree\\zz.txt"));
     EXPECT_GE(report.left, 1);
     EXPECT_EQ(CurrentDir(), "C:\\links\\swap");
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, DirTreeSwap, ::testing::Values(WalkStage::Listed, WalkStage::Checked),
-                         [](const auto& info) { return info.param == WalkStage::Listed ? "listed" : "checked"; });
+INSTANTIATE_TEST_SUITE_P(Moments, DirTreeSwap,
+                         ::testing::Values(WalkStage::Listed, WalkStage::Checked, WalkStage::Emptying),
+                         [](const auto& info) { return std::string(StageName(info.param)); });
 
+// C:\links\walk\tree holds a file and "file-link.txt", a link to C:\links\walk\target.txt
+// (tests/windows/plant-walk-links.sh). Windows lists the link with the
+// reparse-point attribute and opens it as itself: the link goes, what it leads
+// to stays. Wine lists it as a plain file, opens what it leads to whatever it
+// is asked, and deletes that through any handle to it (DeleteFileA too): there
+// only the handle's name would tell, a query that costs Wine as much as the
+// deletion itself, and only a Linux program can make such a link.
+TEST(DirTreeLinks, LinkToAFileGoesAsTheSystemShowsIt) {
+    const std::string tree = "C:\\links\\walk\\tree";
+    const DWORD listed = GetFileAttributesA((tree + "\\file-link.txt").c_str());
+    ASSERT_NE(listed, INVALID_FILE_ATTRIBUTES) << "the walk's link fixture was not planted";
+    ASSERT_TRUE(PathExists("C:\\links\\walk\\target.txt"));
+
+    TreeRemovalReport report;
+    RemoveDirTree(tree, report);
+
+    EXPECT_FALSE(PathExists(tree + "\\a.txt"));
+    if (listed & FILE_ATTRIBUTE_REPARSE_POINT) {
+        EXPECT_TRUE(PathExists("C:\\links\\walk\\target.txt"));
+        EXPECT_FALSE(PathExists(tree));
+    } else {
+        EXPECT_FALSE(PathExists("C:\\links\\walk\\target.txt")) << "Wine now tells a link to a file apart";
+    }
+}
+
+// The walk works through handles alone: the current directory is never changed
+// on the way (here it lies outside the tree, so it stays as it is throughout).
+std::vector<std::wstring>* seenCurrentDirs = nullptr;
+
+void RecordCurrentDir(WalkStage, const std::wstring&) {
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
+    if (seenCurrentDirs) seenCurrentDirs->push_back(std::wstring(buffer, length <= MAX_PATH ? length : 0));
+}
 }  // namespace
 
 namespace {
@@ -296,43 +360,63 @@ bool ExistsW(const std::wstring& path) {
     return GetFileAttributesW((L"\\\\?\\" + path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// A chain of folders reaching well past MAX_PATH, a file in each; beside it a
-// shallow folder. The walk goes through the current directory, which cannot be
-// set to a folder of MAX_PATH characters or more: what lies there stays, with
-// the folders above it, and everything it can reach goes.
-TEST_F(DirTree, TreeDeeperThanMaxPathLeavesWhatItCannotEnterAndRemovesTheRest) {
+// A chain of folders whose paths reach past MAX_PATH, or far past it, a file in
+// each (one with a name no code page holds) and a folder of the same names
+// beside the top: the whole chain goes, and nothing beside it. (Wine cannot
+// remove what lies past 4,096 bytes of Linux path: the chains stop short of it.)
+struct DeepCase {
+    const char* label;
+    std::size_t length;  // of the deepest folder's path, at least
+};
+void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.label; }
+
+class DirTreeDeep : public DirTree, public ::testing::WithParamInterface<DeepCase> {};
+
+TEST_P(DirTreeDeep, ChainGoesWhole) {
     scratch.MakeFile("deep\\shallow\\a.txt");
     scratch.MakeFile("deep\\top.txt");
-    std::vector<std::wstring> levels;
+    scratch.MakeFile("beside\\level-0-abcdefghijklmnop\\f.txt");
     std::wstring path = Wide(scratch.Sub("deep"));
-    while (path.size() < 2 * MAX_PATH) {
-        path += L"\\level-" + std::to_wstring(levels.size()) + L"-abcdefghijklmnop";
+    int levels = 0;
+    while (path.size() < GetParam().length) {
+        path += L"\\level-" + std::to_wstring(levels++) + L"-abcdefghijklmnop";
         MakeDirW(path);
         MakeFileW(path + L"\\f.txt");
-        levels.push_back(path);
     }
-    std::vector<bool> enterable;
-    for (const auto& level : levels) enterable.push_back(ChangeToDir(std::string(level.begin(), level.end())));
-    ASSERT_TRUE(enterable.front());
-    ASSERT_FALSE(enterable.back()) << "the chain does not reach past what can be entered";
-    ASSERT_TRUE(ChangeToDir(outside));
+    MakeFileW(path + L"\\\x4E2D\x6587 \xD83D\xDE00.txt");
+    ASSERT_TRUE(ExistsW(path + L"\\f.txt"));
 
-    RemoveDirTree(scratch.Sub("deep"));
+    TreeRemovalReport report;
+    RemoveDirTree(scratch.Sub("deep"), report);
 
+    EXPECT_FALSE(ExistsW(Wide(scratch.Sub("deep")))) << levels << " levels";
+    EXPECT_EQ(report.left, 0);
+    EXPECT_EQ(report.firstError, 0u);
     EXPECT_EQ(CurrentDir(), outside);
+    EXPECT_TRUE(PathExists(scratch.Sub("beside\\level-0-abcdefghijklmnop\\f.txt")));
     ExpectOutsideUntouched();
-    EXPECT_FALSE(PathExists(scratch.Sub("deep\\shallow")));
-    EXPECT_FALSE(PathExists(scratch.Sub("deep\\top.txt")));
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        const std::wstring file = levels[i] + L"\\f.txt";
-        if (file.size() < MAX_PATH) {
-            EXPECT_FALSE(ExistsW(file)) << "level " << i << " was reachable";
-        }
-        if (!enterable[i]) {
-            EXPECT_TRUE(ExistsW(file)) << "level " << i << " cannot be entered";
-        }
-        EXPECT_TRUE(ExistsW(levels[i])) << "level " << i << " holds what stays";
-    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirTreeDeep,
+                         ::testing::Values(DeepCase{"pastMaxPath", MAX_PATH + 40},
+                                           DeepCase{"pastTwoThousand", 2100}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DirTree, WalkNeverChangesTheCurrentDirectory) {
+    scratch.MakeFile("dir\\a.txt");
+    scratch.MakeFile("dir\\sub\\b.txt");
+    scratch.MakeFile("dir\\sub\\deeper\\c.txt");
+    std::vector<std::wstring> seen;
+    seenCurrentDirs = &seen;
+    SetTreeWalkHook(RecordCurrentDir);
+    RemoveDirTree(scratch.Sub("dir"));
+    SetTreeWalkHook(nullptr);
+    seenCurrentDirs = nullptr;
+
+    EXPECT_FALSE(PathExists(scratch.Sub("dir")));
+    // Each of the three folders listed, checked, and being emptied.
+    EXPECT_GE(seen.size(), 8u);
+    for (const std::wstring& current : seen) EXPECT_EQ(current, Wide(outside));
 }
 
 TEST_F(DirTree, TenThousandFilesInOneFolderAllGo) {
@@ -363,8 +447,10 @@ TEST_F(DirTree, NamesWithEveryByteFrom0x80To0xFFGo) {
 
 // Names that the ANSI code page cannot hold come through FindFirstFileA as the
 // code page's nearest letters: fullwidth dots and backslashes read as "..\..",
-// a fullwidth "..." as "...", CJK as "?". Taken literally they lead out of the
-// tree (or back into it, for ever).
+// a fullwidth "..." as "...", CJK and emoji as "?", fullwidth letters as plain
+// ones. Taken literally they lead out of the tree (or back into it, for ever),
+// or to a neighbour of that spelling; without short names (Windows makes none
+// where 8.3 names are off) they lead nowhere. The walk takes them wide.
 struct ForeignNameCase {
     const char* label;
     std::wstring name;
@@ -373,6 +459,19 @@ struct ForeignNameCase {
 void PrintTo(const ForeignNameCase& c, std::ostream* os) { *os << c.label; }
 
 class ForeignNames : public DirTree, public ::testing::WithParamInterface<ForeignNameCase> {};
+
+std::string BestFitSpelling(const std::wstring& name) {
+    char buffer[MAX_PATH] = "";
+    const int length = WideCharToMultiByte(CP_ACP, 0, name.c_str(), static_cast<int>(name.size()), buffer,
+                                           sizeof buffer, nullptr, nullptr);
+    return std::string(buffer, length > 0 ? length : 0);
+}
+
+// One name a file or folder can have.
+bool IsUsableName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ') return false;
+    return name.find_first_of("\\/:*?\"<>|") == std::string::npos;
+}
 
 TEST_P(ForeignNames, LeadNowhereButToTheEntryItself) {
     // C:\scratch\<test>\a\b\tree; "..\..\.." from inside tree is the scratch folder.
@@ -387,14 +486,22 @@ TEST_P(ForeignNames, LeadNowhereButToTheEntryItself) {
     } else {
         MakeFileW(entry);
     }
+    // A neighbour spelt as the code page spells the name, beside the tree.
+    const std::string bestFit = BestFitSpelling(GetParam().name);
+    const bool neighbour = IsUsableName(bestFit);
+    if (neighbour) scratch.MakeFile("a\\b\\" + bestFit + (GetParam().folder ? "\\inner.txt" : ""));
 
     RemoveDirTree(scratch.Sub("a\\b\\tree"));
+
+    if (neighbour) {
+        EXPECT_TRUE(PathExists(scratch.Sub("a\\b\\" + bestFit))) << bestFit;
+    }
 
     EXPECT_TRUE(PathExists(scratch.Sub("a\\b\\keep.txt")));
     EXPECT_TRUE(PathExists(scratch.Sub("a\\keep.txt")));
     ExpectOutsideUntouched();
     EXPECT_EQ(CurrentDir(), outside);
-    EXPECT_FALSE(ExistsW(tree)) << "the entry is reached by its short name";
+    EXPECT_FALSE(ExistsW(tree)) << "the entry is reached by its own name";
 }
 
 const wchar_t kDots2[] = L"\xFF0E\xFF0E";
@@ -411,7 +518,11 @@ INSTANTIATE_TEST_SUITE_P(
                             L"outside\xFF3Ckeep.txt",
                         false},
         ForeignNameCase{"fileUpOne", std::wstring(kDots2) + L"\xFF3C" + L"keep.txt", false},
-        ForeignNameCase{"fileWildcard", L"\xFF0A.txt", false}),
+        ForeignNameCase{"fileWildcard", L"\xFF0A.txt", false},
+        ForeignNameCase{"fileCjk", L"\x4E2D\x6587.txt", false},
+        ForeignNameCase{"fileEmoji", L"\xD83D\xDE00 \xD83C\xDF89.txt", false},
+        ForeignNameCase{"fileFullwidthLetters", L"\xFF41\xFF42.txt", false},
+        ForeignNameCase{"folderFullwidthLetters", L"\xFF44\xFF49\xFF52", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DirTree, FileHeldOpenByAnotherProgramStaysAndTheRestGoes) {
