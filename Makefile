@@ -44,8 +44,9 @@ release: deps
 
 # Figures, never a pass or fail: removal against Wine's own tools and a native rm -rf,
 # in a sandboxed prefix of its own (build/benchprefix).
+BENCH_ARCH ?= win64
 bench: build
-	BENCH_WRITE=$(BENCH_WRITE) bench/run.sh $(BUILD)/win64
+	BENCH_WRITE=$(BENCH_WRITE) bench/run.sh $(BUILD)/$(BENCH_ARCH)
 
 # Fuzzes the portable helpers natively with clang's libFuzzer, FUZZ_SECONDS per target.
 FUZZ_SECONDS ?= 60

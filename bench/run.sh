@@ -2,7 +2,8 @@
 # Times our tree and registry removal against the platform's own tools and the
 # file system's floor, and a whole uninstall run, in a sandboxed Wine prefix of
 # its own (build/benchprefix). Prints one table; nothing here fails on a time.
-# Usage: bench/run.sh [BUILD_DIR]   (default build/win64, after `make build`)
+# Usage: bench/run.sh [BUILD_DIR]   (default build/win64, after `make build`;
+#        build/win32 times the shipped program, where this machine runs 32-bit programs)
 # Environment: BENCH_ROUNDS (default 6), BENCH_PARTS (default "files keys uninst"),
 #              BENCH_WRITE=1 also writes the table to bench/results.md.
 set -euo pipefail
@@ -12,13 +13,14 @@ build=$(realpath "${1:-$root/build/win64}")
 rounds=${BENCH_ROUNDS:-6}
 parts=${BENCH_PARTS:-files keys uninst}
 prefix=$root/build/benchprefix
-WINE=/usr/lib/wine/wine64
 
 for exe in tree_bench.exe Uninst.exe; do
   [ -f "$build/$exe" ] || { echo "bench: $build/$exe is missing (make build first)" >&2; exit 1; }
 done
+WINE=$("$root/scripts/wine-loader" "$build/tree_bench.exe")
 "$root/scripts/wine-prefix.sh" "$prefix"
-export WINEPREFIX="$prefix" HOME="$prefix/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$root/scripts/wine-env.sh"
+wine_env "$prefix"
 drive="$prefix/drive_c"
 mkdir -p "$drive/bin" "$drive/bench"
 cp "$build/tree_bench.exe" "$build/Uninst.exe" "$drive/bin/"
@@ -26,9 +28,7 @@ cp "$build/tree_bench.exe" "$build/Uninst.exe" "$drive/bin/"
 # "unix\..." in the program, which can never change back to it.
 cd "$drive"
 # One server for the whole bench, so no run pays for starting it.
-for s in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
-  if [ -x "$s" ]; then "$s" -p 2>/dev/null || true; break; fi  # one running already serves
-done
+wine_server -p 2>/dev/null || true  # one running already serves
 trap '"$root/scripts/wine-stop.sh" "$prefix"' EXIT
 
 bench() { "$WINE" 'C:\bin\tree_bench.exe' "$@" | tr -d '\r'; }
@@ -147,12 +147,7 @@ uninst_part() {
       case $c in
         uninst)
           t=$(bench run-uninst 'C:\bin\Uninst.exe')
-          if [ "$t" = skipped ]; then
-            rm -rf "$B/install-template" "$install" "$B/install-floor"
-            echo "skipped: Uninst.exe has no run yet"
-            row "Uninst.exe /y, 5,000 files, beyond its 2.0 s of pauses" "skipped: Uninst.exe has no run yet" "" ""
-            return
-          fi
+          [ "$t" != skipped ] || fail "Uninst.exe /y ended without its finish box"
           minus "$t" 2000 >>"$data/uninst.run" ;;
         floor) floor_ms "$B/install-floor" >>"$data/uninst.floor" ;;
       esac
