@@ -12,16 +12,8 @@
 
 namespace {
 
-constexpr DWORD kSuccess = 0, kCancelled = 1602, kAnotherRun = 1618;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // What hidden_station.exe saw of a program it ran on a window station no one sees.
 struct HiddenRun {

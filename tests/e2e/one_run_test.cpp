@@ -14,15 +14,8 @@
 
 namespace {
 
-constexpr DWORD kSuccess = 0, kFatal = 1603, kAnotherRun = 1618;
 const char kOneRunMutex[] = "Global\\Tolvane8.Uninstall.OneRun";
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

@@ -13,21 +13,13 @@
 
 namespace {
 
-constexpr DWORD kSuccess = 0, kFatal = 1603;
 const char kProfileList[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 const char kOtherSid[] = "S-1-5-21-1111111111-2222222222-3333333333-1001";
 const char kServiceSid[] = "S-1-5-18";
 const char kScratchHive[] = "Software\\TolvaneTestHive";
 const char kRunHivePrefix[] = "Tolvane8.Uninstall.Hive.";
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 bool EnableHivePrivileges() {
     HANDLE token = nullptr;

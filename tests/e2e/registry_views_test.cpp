@@ -6,11 +6,11 @@
 // Also the folders of the two views as the installation folder.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
 #include "uninstall_fixture.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -126,10 +126,6 @@ TEST_P(FolderOfAView, IsRefusedAsTheInstallationFolder) {
 INSTANTIATE_TEST_SUITE_P(Folders, FolderOfAView,
                          ::testing::Values("C:\\Windows\\SysWOW64", "C:\\Program Files (x86)", "C:\\Program Files",
                                            "C:\\Windows\\System32", "C:\\Windows\\Sysnative"),
-                         [](const auto& info) {
-                             std::string name;
-                             for (unsigned char c : info.param) name += std::isalnum(c) ? static_cast<char>(c) : '_';
-                             return name;
-                         });
+                         [](const auto& info) { return TestNameOf(info.param); });
 
 }  // namespace

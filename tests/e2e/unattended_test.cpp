@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr DWORD kSuccess = 0, kFatal = 1603, kNotInstalled = 1605, kRestart = 3010;
 
 bool SamePath(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
 
@@ -20,12 +19,6 @@ bool IsPendingDeletion(const std::string& path) {
                        [&](const std::string& p) { return SamePath(p, path); });
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class Unattended : public Uninstall {};
 

@@ -62,7 +62,10 @@ inline void ClearPendingDeletions() {
     RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations");
 }
 
-inline const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+// The exit codes of an unattended run, as deployment tools know them: spelled
+// here, not taken from the program, so that a wrong code there shows.
+constexpr DWORD kSuccess = 0, kCancelled = 1602, kFatal = 1603, kNotInstalled = 1605, kAnotherRun = 1618,
+                kRestart = 3010;
 
 class Uninstall : public ::testing::Test {
 protected:

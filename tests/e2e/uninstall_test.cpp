@@ -2,9 +2,9 @@
 // answered; then a look at what is left.
 #include <gtest/gtest.h>
 
-#include <cctype>
 
 #include "uninstall_fixture.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -234,11 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Records, GuardedInstallDir,
                                            "%USERPROFILE%\\Desktop\\.\\..\\Desktop",
                                            "\\\\?\\%USERPROFILE%\\Desktop", "%USERPROFILE%/Desktop/",
                                            "C:\\links\\desktop"),
-                         [](const auto& info) {
-                             std::string name;
-                             for (unsigned char c : info.param) name += std::isalnum(c) ? static_cast<char>(c) : '_';
-                             return name;
-                         });
+                         [](const auto& info) { return TestNameOf(info.param); });
 
 TEST_F(Uninstall, ProgramsAbsentLeavesAFolderOfTheGroupsNameAtTheDriveRoot) {
     WriteTextFile("C:\\Tolvane 8\\keep.txt", "mine");

@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 bool PathExists(const std::string& path) {
@@ -63,4 +65,11 @@ void ForceRemoveTree(const std::string& path) {
                                     static_cast<int>(wide.size())));
     if (wide.size() < 3 || wide[1] != L':') throw std::runtime_error("not an absolute path: " + path);
     ForceRemoveTreeW(L"\\\\?\\" + wide);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }

@@ -12,3 +12,6 @@ void WriteTextFile(const std::string& path, const std::string& text,
                    DWORD attributes = FILE_ATTRIBUTE_NORMAL);
 // Removes a file or a tree whatever its attributes; links are removed, not entered.
 void ForceRemoveTree(const std::string& path);
+// The bytes of a file ("" when it cannot be read).
+std::string ReadText(const std::string& path);
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

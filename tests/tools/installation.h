@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+inline const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
 struct Trace {
     enum Kind { File, Folder, Key, Value } kind;
     HKEY root;             // registry traces only

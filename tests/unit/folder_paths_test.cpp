@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include "tests/support/test_names.h"
 
 #include "uninstall/folder_paths.h"
 
@@ -21,11 +21,7 @@ struct CanonCase {
     const char* out;  // "" when refused
 };
 // Test names and the value shown beside them carry no backslash or blank.
-std::string Sanitized(const std::string& text) {
-    std::string name;
-    for (unsigned char c : text) name += std::isalnum(c) ? static_cast<char>(c) : '_';
-    return name.empty() ? "empty" : name;
-}
+std::string Sanitized(const std::string& text) { return TestNameOf(text); }
 
 void PrintTo(const CanonCase& c, std::ostream* os) { *os << Sanitized(c.in); }
 

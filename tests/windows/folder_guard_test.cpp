@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/files.h"
+#include "tools/installation.h"
 #include "uninstall/folder_guard.h"
 #include "uninstall/folder_paths.h"
 
@@ -64,7 +65,6 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"absent", kGuard + "absent", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 std::string ReadString(HKEY root, const char* key, const char* name, DWORD flags) {

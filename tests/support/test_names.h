@@ -1,0 +1,11 @@
+// Names of parameterised test cases: letters and digits only, so a path or a
+// command line can name a case (CTest and GoogleTest take nothing else).
+#pragma once
+#include <cctype>
+#include <string>
+
+inline std::string TestNameOf(const std::string& text) {
+    std::string name;
+    for (unsigned char c : text) name += std::isalnum(c) ? static_cast<char>(c) : '_';
+    return name.empty() ? "empty" : name;
+}
