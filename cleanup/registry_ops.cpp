@@ -6,7 +6,7 @@
 
 std::string ReadRegString(HKEY root, const std::string& keyPath, const std::string& valueName) {
     RegistryAccessor registry(root);
-    if (registry.OpenKey(keyPath) != ERROR_SUCCESS) return "";
+    if (registry.OpenKey(keyPath, RegistryAccessor::kReadAccess) != ERROR_SUCCESS) return "";
     return registry.ReadString(valueName);
 }
 
@@ -49,7 +49,7 @@ LONG DeleteKeyBelow(HKEY base, const std::string& keyPath) {
     auto parentOf = [&](std::size_t depth) { return depth == 0 ? base : way[depth - 1].key.get(); };
     auto descend = [&](const std::string& name) {
         HKEY opened = nullptr;
-        if (RegOpenKeyExA(parentOf(way.size()), name.c_str(), 0, RegistryAccessor::kAccess, &opened) !=
+        if (RegOpenKeyExA(parentOf(way.size()), name.c_str(), 0, RegistryAccessor::kTreeDeleteAccess, &opened) !=
             ERROR_SUCCESS)
             return false;
         way.push_back({UniqueHKey(opened), name, 0});
@@ -82,7 +82,7 @@ LONG DeleteRegKey(HKEY root, const std::string& keyPath) {
 
 LONG DeleteRegValue(HKEY root, const std::string& keyPath, const std::string& valueName) {
     RegistryAccessor registry(root);
-    const LONG opened = registry.OpenKey(keyPath);
+    const LONG opened = registry.OpenKey(keyPath, RegistryAccessor::kValueDeleteAccess);
     if (opened != ERROR_SUCCESS) return opened;
     return RegDeleteValueA(registry.CurrentKey(), valueName.c_str());
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-// The value's text, or "" when the key cannot be opened with full access or the
+// The value's text, or "" when the key cannot be opened for reading or the
 // value is absent or empty. Throws RegistryReadError ("Failed to get data for
 // 'NAME'", "Invalid data type for 'NAME'") for a value that is not a string.
 std::string ReadRegString(HKEY root, const std::string& keyPath, const std::string& valueName);

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-LONG RegistryAccessor::OpenKey(const std::string& keyPath) {
+LONG RegistryAccessor::OpenKey(const std::string& keyPath, REGSAM access) {
     HKEY key = nullptr;
-    const LONG status = RegOpenKeyExA(root_, keyPath.c_str(), 0, kAccess, &key);
+    const LONG status = RegOpenKeyExA(root_, keyPath.c_str(), 0, access, &key);
     if (status == ERROR_SUCCESS) current_.reset(key);
     return status;
 }

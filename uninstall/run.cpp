@@ -142,7 +142,7 @@ unsigned long TerminateByWindowClass(const std::string& className) {
     if (!window) return 0;
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
-    UniqueHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId));
+    UniqueHandle process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process) return 0;
     DWORD exitCode = 0;
     GetExitCodeProcess(process.get(), &exitCode);
