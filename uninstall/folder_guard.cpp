@@ -8,7 +8,6 @@
 
 namespace {
 
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kUserShellFolders[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
@@ -83,6 +82,13 @@ struct FileId {
     bool operator==(const FileId& o) const { return volume == o.volume && high == o.high && low == o.low; }
 };
 
+bool IdentityOf(HANDLE file, FileId& id) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
 // What path opens, behind any link: false when it cannot be opened.
 bool IdentityOf(const std::string& path, FileId& id) {
     if (path.size() >= MAX_PATH) return false;
@@ -90,10 +96,7 @@ bool IdentityOf(const std::string& path, FileId& id) {
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return false;
     UniqueHandle file(opened);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file.get(), &info)) return false;
-    id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    return true;
+    return IdentityOf(file.get(), id);
 }
 
 // The canonical folder and every folder above it, up to its root.
@@ -170,4 +173,9 @@ bool IsInsideProgramFiles(const std::string& installDir) {
             return true;
     }
     return false;
+}
+
+bool IsSameFile(void* a, void* b) {
+    FileId first, second;
+    return IdentityOf(static_cast<HANDLE>(a), first) && IdentityOf(static_cast<HANDLE>(b), second) && first == second;
 }

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// A user's shell folders (below HKEY_CURRENT_USER or HKEY_USERS\<SID>), as
+// Explorer writes them out for programs: plain strings.
+inline constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
 // Folders an installation folder must neither be nor contain: the Windows and
 // system folders, the profiles and Program Files folders, programsDir, and
 // every shell folder of the user and of all users as the registry names them
@@ -25,6 +29,9 @@ bool InstallFolderIsRemovable(const std::string& installDir,
 // as the code page folds letters, in canonical form ending with a backslash;
 // "" when it is not an absolute path shorter than MAX_PATH.
 std::string FoldedLongForm(const std::string& path);
+
+// Whether two open handles are the same file or folder (volume and file index).
+bool IsSameFile(void* a, void* b);
 
 // The path the handle's file or folder is reached by, behind every link, folded
 // as FoldedLongForm folds ("" when it cannot be had).

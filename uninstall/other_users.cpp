@@ -15,24 +15,11 @@
 namespace {
 
 const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kHiveNamePrefix[] = "Tolvane8.Uninstall.Hive.";
 
 // People's accounts: local and domain users, and Microsoft Entra ID users. The
 // system's own service profiles (S-1-5-18, -19, -20) are none of them.
 constexpr const char* kUserSidPrefixes[] = {"S-1-5-21-", "S-1-12-1-"};
-
-struct FileId {
-    DWORD volume = 0, high = 0, low = 0;
-    bool operator==(const FileId& o) const { return volume == o.volume && high == o.high && low == o.low; }
-};
-
-bool IdOf(HANDLE file, FileId& id) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) return false;
-    id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    return true;
-}
 
 bool PathExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -281,9 +268,7 @@ bool PinInsideProfile(const std::string& folder, const std::string& profileSpell
     const UniqueFile aboveHandle(CreateFileA(above.c_str(), FILE_READ_ATTRIBUTES,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    FileId aboveId, profileId;
-    if (!aboveHandle || !IdOf(aboveHandle.get(), aboveId) || !IdOf(profile.handle.get(), profileId) ||
-        !(aboveId == profileId)) {
+    if (!aboveHandle || !IsSameFile(aboveHandle.get(), profile.handle.get())) {
         why = folder + " lies outside the profile folder";
         return false;
     }

@@ -25,7 +25,6 @@ struct RegString {
     const char* valueName;
 };
 
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 const RegString kInstallRecord = {HKEY_LOCAL_MACHINE, "Software\\QX8", "qxdir"};
 const RegString kProgramsFolder = {HKEY_CURRENT_USER, kShellFolders, "Programs"};
@@ -181,10 +180,14 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
                  (ended ? "ended process " + std::to_string(ended) : "not running"));
         Sleep(kPauseAfterStopMs);
     }
+    // Only a folder of the product's own: never a drive, the system, a profile,
+    // Program Files or a shell folder (or one above them), however the registry
+    // spells it. Judged once, for the programs ended and the folder removed.
+    const bool ownFolder = InstallFolderIsRemovable(installDir, ProtectedFolders(programsDir));
     // Windows of other desktops and sessions are out of FindWindowA's sight, and
     // some programs have none. Never for a folder the guard refuses: a record
     // naming C:\Windows would end the system's own processes.
-    if (InstallFolderIsRemovable(installDir, ProtectedFolders(programsDir)))
+    if (ownFolder)
         EndProcessesInside(installDir, kPauseAfterStopMs, log);
     else
         log.Skipped("programs in the installation folder", "not a folder of the product's own");
@@ -193,9 +196,7 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     const unsigned long infoError = RemoveInfoFile();
     log.Removal(InfoFilePath(), infoFileWasThere, PathExists(InfoFilePath()), false, infoError);
 
-    // Only a folder of the product's own: never a drive, the system, a profile,
-    // Program Files or a shell folder (or one above them), however the registry spells it.
-    if (InstallFolderIsRemovable(installDir, ProtectedFolders(programsDir)))
+    if (ownFolder)
         RemoveProductFolder(installDir, IsInsideProgramFiles(installDir), log);
     else
         log.Skipped(installDir, "not a folder of the product's own");

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "support/files.h"
-#include "tools/installation.h"
 #include "uninstall/folder_guard.h"
 #include "uninstall/folder_paths.h"
 
