@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "cleanup/dir_tree.h"
+#include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace previous_walk {

@@ -5,26 +5,15 @@
 
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/handles.h"
-#include "platform/text.h"
+#include "platform/paths.h"
 
 // Not declared by the SDK headers; exported by ntdll.dll since NT 3.1.
 extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PVOID apcRoutine, PVOID apcContext,
                                                PIO_STATUS_BLOCK status, PVOID buffer, ULONG length,
                                                FILE_INFORMATION_CLASS infoClass, BOOLEAN singleEntry,
                                                PUNICODE_STRING fileName, BOOLEAN restartScan);
-
-bool ChangeToDir(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
-
-std::string CurrentDir() {
-    std::vector<char> buffer(MAX_PATH + 1);
-    for (;;) {
-        const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
-        if (length == 0) return "";
-        if (length < buffer.size()) return std::string(buffer.data(), length);
-        buffer.resize(length + 1);
-    }
-}
 
 namespace {
 
@@ -74,35 +63,6 @@ struct Leftovers {
     }
 };
 
-std::string WithTrailingBackslash(std::string path) {
-    if (path.empty() || path.back() != '\\') path += '\\';
-    return path;
-}
-
-std::string WithoutTrailingBackslash(std::string path) {
-    if (path.size() > 3 && path.back() == '\\') path.pop_back();
-    return path;
-}
-
-// The folder that holds path ("C:\a\b\" gives "C:\a\"); a root gives itself.
-std::string ParentOf(const std::string& path) {
-    const std::string trimmed = path.substr(0, path.size() - 1);
-    const std::size_t slash = trimmed.find_last_of('\\');
-    if (slash == std::string::npos || slash + 1 < 3) return path;
-    return trimmed.substr(0, slash + 1);
-}
-
-// The absolute spelling of path, resolved against the current directory.
-std::string FullPathOf(const std::string& path) {
-    std::vector<char> buffer(MAX_PATH + 1);
-    for (;;) {
-        const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-        if (length == 0) return path;
-        if (length < buffer.size()) return std::string(buffer.data(), length);
-        buffer.resize(length + 1);
-    }
-}
-
 // The top as the file functions read it (the ANSI code page, or the OEM one
 // after SetFileApisToOEM). Only for the walk's own paths (the test seam, and
 // deletion at restart, which takes a path); nothing is opened by it.
@@ -112,12 +72,6 @@ std::wstring Widened(const std::string& text) {
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
     return wide;
-}
-
-// A path of any length for the wide file functions.
-std::wstring LongPath(const std::wstring& path) {
-    if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
-    return L"\\\\?\\" + path;
 }
 
 // Sharing violations and the access denial of a running program's file.
@@ -154,17 +108,6 @@ DWORD AttributesOf(HANDLE file) {
                : INVALID_FILE_ATTRIBUTES;
 }
 
-// The file index of the handle's file, as a listing gives it (0 when unknown:
-// ReFS has no 64-bit index, and there only the checks by attributes hold).
-LONGLONG IndexOf(HANDLE file) {
-    LARGE_INTEGER index;
-    IO_STATUS_BLOCK status;
-    return NT_SUCCESS(NtQueryInformationFile(file, &status, &index, sizeof index, FileInternalInformation)) &&
-                   index.QuadPart != -1
-               ? index.QuadPart
-               : 0;
-}
-
 // Opens a folder to be emptied: pinned, and with delete access when no other
 // handle refuses to share deletion (then it is still emptied, and stays).
 NTSTATUS OpenFolderBelow(HANDLE parent, const std::wstring& name, UniqueFile& folder, bool& deletable) {
@@ -173,18 +116,6 @@ NTSTATUS OpenFolderBelow(HANDLE parent, const std::wstring& name, UniqueFile& fo
     deletable = NT_SUCCESS(result);
     if (result == kSharingViolation) result = OpenBelow(parent, name, kFolderAccess, kShareAllButDelete, options, folder);
     return result;
-}
-
-// A name as a listing gives it that opens that entry and nothing else.
-bool IsEntryName(const wchar_t* name, std::size_t length) {
-    if (length == 0) return false;
-    for (std::size_t i = 0; i < length; ++i)
-        if (name[i] == L'\\' || name[i] == L'/' || name[i] == L':' || name[i] == L'\0') return false;
-    return true;
-}
-
-bool IsDotOrDotDot(const wchar_t* name, std::size_t length) {
-    return (length == 1 && name[0] == L'.') || (length == 2 && name[0] == L'.' && name[1] == L'.');
 }
 
 // A subfolder seen in a listing, to be entered once its folder's files are gone.
@@ -235,9 +166,8 @@ public:
     void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, bool mayDefer, Leftovers& level) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
         if (report_ && report_->scheduleInUse && mayDefer) {
-            std::wstring path = PathOf(depth) + name;
-            if (path.size() > 3 && path.back() == L'\\') path.pop_back();
-            if (MoveFileExW(LongPath(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+            const std::wstring path = WithoutTrailingBackslash(PathOf(depth) + name);
+            if (MoveFileExW(WithLongPathPrefix(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
                 ++report_->scheduled;
                 level.scheduled = true;
                 return;
@@ -365,7 +295,7 @@ private:
             Went(depth);
             return;
         }
-        const LONGLONG index = IndexOf(folder.handle.get());
+        const LONGLONG index = FileIndexOf(folder.handle.get());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
             (sub.index != 0 && index != 0 && index != sub.index)) {
             // Not the folder that was listed: left alone, nothing in it touched.
@@ -398,7 +328,8 @@ private:
 
 void RemoveTree(const std::string& dir, TreeRemovalReport* report) {
     if (dir.empty()) return;
-    const std::string top = WithoutTrailingBackslash(FullPathOf(dir));
+    const std::string full = FullPath(dir);
+    const std::string top = WithoutTrailingBackslash(full.empty() ? dir : full);
     // A folder that is the current directory, or holds it, cannot be removed
     // on Windows: the parent becomes current instead.
     const std::string target = WithTrailingBackslash(top);

@@ -2,12 +2,6 @@
 #pragma once
 #include <string>
 
-// Makes path the process's current directory; true when that succeeded.
-bool ChangeToDir(const std::string& path);
-
-// The process's current directory ("" when it cannot be read).
-std::string CurrentDir();
-
 // What a tree removal could not do, and what it left for the next restart.
 struct TreeRemovalReport {
     // In: schedule a file or folder that is in use (not a read-only file) for

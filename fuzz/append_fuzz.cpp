@@ -1,23 +1,22 @@
-// AppendCharIfMissing: the first byte is the character, the rest the string.
+// WithTrailingBackslash and WithoutTrailingBackslash on any bytes.
 #include "fuzz/fuzz_check.h"
-#include "uninstall/folder_paths.h"
+#include "platform/paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    const char ch = static_cast<char>(data[0]);
-    const std::string s = BytesOf(data + 1, size - 1);
+    const std::string s = BytesOf(data, size);
 
-    std::string r = s;
-    AppendCharIfMissing(ch, r);
+    const std::string r = WithTrailingBackslash(s);
     if (s.empty()) {
         FUZZ_CHECK(r.empty());
     } else {
-        FUZZ_CHECK(r.back() == ch);
+        FUZZ_CHECK(r.back() == '\\');
         FUZZ_CHECK(r.compare(0, s.size(), s) == 0);
-        FUZZ_CHECK(r.size() == s.size() + (s.back() == ch ? 0 : 1));
+        FUZZ_CHECK(r.size() == s.size() + (s.back() == '\\' ? 0 : 1));
     }
-    std::string again = r;
-    AppendCharIfMissing(ch, again);
-    FUZZ_CHECK(again == r);
+    FUZZ_CHECK(WithTrailingBackslash(r) == r);
+    // Taking it off gives back what was there, a drive root's aside.
+    const std::string back = WithoutTrailingBackslash(r);
+    if (r.size() > 3) FUZZ_CHECK(back == (s.back() == '\\' ? s.substr(0, s.size() - 1) : s));
+    else FUZZ_CHECK(back == r);
     return 0;
 }

@@ -71,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Nothing is invented: the arguments hold no more bytes than the line.
     FUZZ_CHECK(Join(args, false).size() <= beforeNul.size());
 
-    FUZZ_CHECK(FirstArgument(line) == (args.size() > 1 ? args[1] : std::string()));
     // The quoted form gives the same arguments back, and so does the plain
     // form when no argument holds a separator byte.
     FUZZ_CHECK(SplitCommandLine(Join(args, true)) == args);

@@ -41,8 +41,6 @@ void InitApplication() {
                                   nullptr, nullptr, windowClass.hInstance, nullptr);
 }
 
-HWND AppWindow() { return g_appWindow; }
-
 std::string AppTitle() { return TitleFromModulePath(ModulePath()); }
 
 int AppMessageBox(const std::string& text, const std::string& caption, UINT flags) {

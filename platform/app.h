@@ -13,7 +13,6 @@ bool WindowStationIsVisible();
 
 // Creates the hidden application window; call once at start-up.
 void InitApplication();
-HWND AppWindow();
 
 // The program's file name up to its first dot, the rest after the first
 // character in lower case ("Uninst.exe" gives "Uninst").

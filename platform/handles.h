@@ -66,11 +66,3 @@ using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFile = UniqueResource<FileTraits>;
 using UniqueLocal = UniqueResource<LocalMemoryTraits>;
 
-// Deletes the file or folder the handle is (opened with DELETE access) when its
-// last handle closes: by the handle, never by a name that could lead elsewhere.
-// ERROR_SUCCESS, or the reason it cannot be.
-inline DWORD DeleteWhenClosed(HANDLE file) {
-    FILE_DISPOSITION_INFO dispose = {TRUE};
-    return SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose) ? ERROR_SUCCESS
-                                                                                           : GetLastError();
-}

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/handles.h"
 
@@ -31,13 +32,62 @@ public:
     // RegistryReadError when it cannot be read or is not a string type.
     std::string ReadString(const std::string& valueName) const;
 
+    // Reads a value of at most maxBytes bytes (the program's reads of values an
+    // unelevated program may write are bounded): its type, and in text its data
+    // up to the first NUL. ERROR_SUCCESS, ERROR_MORE_DATA when it is longer, or
+    // why it cannot be read; text is "" unless the read succeeded.
+    LONG ReadBounded(const std::string& valueName, DWORD maxBytes, DWORD& type, std::string& text) const;
+
+    // Whether the current key holds the value (of any type).
+    bool HasValue(const std::string& valueName) const;
+
+    // The current key's string values (REG_SZ, REG_EXPAND_SZ, unexpanded) whose
+    // data fits in maxBytes; longer ones and other types are passed over.
+    struct StringValue {
+        DWORD type;
+        std::string text;
+    };
+    std::vector<StringValue> StringValues(DWORD maxBytes) const;
+
+    // The names of the current key's subkeys (names longer than 255 bytes are
+    // passed over, as no key name can be).
+    std::vector<std::string> SubkeyNames() const;
+
     // Reading a value; setting (and so deleting) one; walking a key's subkeys
     // and deleting them (RegQueryInfoKeyA needs KEY_QUERY_VALUE).
     static constexpr REGSAM kReadAccess = KEY_QUERY_VALUE;
     static constexpr REGSAM kValueDeleteAccess = KEY_SET_VALUE;
     static constexpr REGSAM kTreeDeleteAccess = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | DELETE;
+    // Listing a key's subkeys.
+    static constexpr REGSAM kListAccess = KEY_ENUMERATE_SUB_KEYS;
+    // Added to an access: the machine's own 64-bit view, which a 32-bit program
+    // would otherwise not see (ignored on 32-bit Windows).
+    static constexpr REGSAM kMachineView = KEY_WOW64_64KEY;
 
 private:
     HKEY root_;
     UniqueHKey current_;
+};
+
+// Registry text as stored: up to the first NUL, or all of size bytes when no
+// NUL ends it (a value may be stored without one).
+std::string TextUpToNul(const char* data, std::size_t size);
+
+// A user's hive loaded from its file under HKEY_USERS\name, unloaded when this
+// goes, whatever happened meanwhile (every key opened in it must be closed by
+// then). Loading needs the backup and restore privileges enabled.
+class LoadedHive {
+public:
+    LoadedHive(const std::string& name, const std::string& file);
+    ~LoadedHive() { Unload(); }
+    LoadedHive(const LoadedHive&) = delete;
+    LoadedHive& operator=(const LoadedHive&) = delete;
+    LONG Status() const { return status_; }  // of the load
+    const std::string& Name() const { return name_; }
+    // Unloads it now; the status of the unload (ERROR_SUCCESS when not loaded).
+    LONG Unload();
+
+private:
+    std::string name_;
+    LONG status_;
 };

@@ -52,11 +52,6 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
     return args;
 }
 
-std::string FirstArgument(const std::string& commandLine) {
-    const auto args = SplitCommandLine(commandLine);
-    return args.size() > 1 ? args[1] : std::string();
-}
-
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
@@ -76,8 +71,4 @@ std::string TitleFromModulePath(const std::string& modulePath) {
 
 bool StartsWithIgnoreCase(const std::string& s, const std::string& prefix) {
     return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
-}
-
-bool IsSameOrInside(const std::string& inner, const std::string& outer) {
-    return !outer.empty() && StartsWithIgnoreCase(inner, outer);
 }

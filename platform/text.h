@@ -16,9 +16,6 @@ std::string TrimBlanks(const std::string& s);
 // list, as does the end of the line.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
-// The first argument after the program's path, or "" when there is none.
-std::string FirstArgument(const std::string& commandLine);
-
 // The application title of a program file: its file name up to the first dot,
 // the first character unchanged and the rest in lower case.
 std::string TitleFromModulePath(const std::string& modulePath);
@@ -27,7 +24,3 @@ std::string TitleFromModulePath(const std::string& modulePath);
 char AsciiLower(char c);
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);
 bool StartsWithIgnoreCase(const std::string& s, const std::string& prefix);
-
-// Whether path inner is outer itself or lies below it (ASCII letter case aside);
-// both in one canonical spelling ending with a backslash.
-bool IsSameOrInside(const std::string& inner, const std::string& outer);

@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/files.h"
 #include "platform/folders.h"
-#include "platform/handles.h"
+#include "platform/registry.h"
 #include "uninstall/folder_paths.h"
 
 namespace {
@@ -28,75 +29,10 @@ std::string Expanded(const std::string& text) {
 // Every string value of root\keyPath, read into bounded buffers (longer ones are
 // passed over); REG_EXPAND_SZ values expanded.
 void AddStringValues(HKEY root, const char* keyPath, std::vector<std::string>& out) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(root, keyPath, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return;
-    UniqueHKey key(opened);
-    std::vector<char> name(16384);
-    std::vector<char> data(kMaxText);
-    for (DWORD index = 0;; ++index) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        DWORD type = 0;
-        DWORD size = static_cast<DWORD>(data.size());
-        const LONG status = RegEnumValueA(key.get(), index, name.data(), &nameLength, nullptr, &type,
-                                          reinterpret_cast<BYTE*>(data.data()), &size);
-        if (status == ERROR_NO_MORE_ITEMS) break;
-        if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) continue;
-        std::size_t end = 0;
-        while (end < size && end < data.size() && data[end] != '\0') ++end;
-        const std::string text(data.data(), end);
-        out.push_back(type == REG_EXPAND_SZ ? Expanded(text) : text);
-    }
-}
-
-}  // namespace
-
-std::string FoldedLongForm(const std::string& path) {
-    if (path.size() >= MAX_PATH) return "";
-    char full[MAX_PATH + 1] = {};
-    const DWORD fullLength = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    if (fullLength == 0 || fullLength >= sizeof full) return "";
-    char longForm[MAX_PATH + 1] = {};
-    const DWORD longLength = GetLongPathNameA(full, longForm, sizeof longForm);
-    std::string result = longLength > 0 && longLength < sizeof longForm ? longForm : full;
-    if (!result.empty()) CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
-    return CanonicalFolderPath(result);
-}
-
-std::string FinalPathOf(HANDLE file) {
-    std::vector<char> buffer(32768);
-    const DWORD length = GetFinalPathNameByHandleA(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= buffer.size()) return "";
-    std::string path(buffer.data(), length);
-    if (path.rfind("\\\\?\\UNC\\", 0) == 0)
-        path = "\\\\" + path.substr(8);
-    else if (path.rfind("\\\\?\\", 0) == 0)
-        path = path.substr(4);
-    return FoldedLongForm(path);
-}
-
-namespace {
-
-struct FileId {
-    DWORD volume, high, low;
-    bool operator==(const FileId& o) const { return volume == o.volume && high == o.high && low == o.low; }
-};
-
-bool IdentityOf(HANDLE file, FileId& id) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file, &info)) return false;
-    id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    return true;
-}
-
-// What path opens, behind any link: false when it cannot be opened.
-bool IdentityOf(const std::string& path, FileId& id) {
-    if (path.size() >= MAX_PATH) return false;
-    const HANDLE opened = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return false;
-    UniqueHandle file(opened);
-    return IdentityOf(file.get(), id);
+    RegistryAccessor registry(root);
+    if (registry.OpenKey(keyPath, RegistryAccessor::kReadAccess) != ERROR_SUCCESS) return;
+    for (const auto& value : registry.StringValues(kMaxText))
+        out.push_back(value.type == REG_EXPAND_SZ ? Expanded(value.text) : value.text);
 }
 
 // The canonical folder and every folder above it, up to its root.
@@ -105,7 +41,7 @@ std::vector<std::string> SelfAndAncestors(std::string canonical) {
     while (!canonical.empty()) {
         chain.push_back(canonical);
         if (FolderDepth(canonical) < 1) break;
-        canonical.erase(canonical.find_last_of('\\', canonical.size() - 2) + 1);
+        canonical = ParentOf(canonical);
     }
     return chain;
 }
@@ -131,7 +67,7 @@ bool InstallFolderIsRemovable(const std::string& installDir,
     if (installDir.size() >= MAX_PATH || !InstallDirIsRemovable(installDir, protectedFolders)) return false;
     const std::string folded = FoldedLongForm(installDir);
     if (folded.empty()) return false;
-    FileId id{};
+    FileIdentity id;
     const bool exists = IdentityOf(installDir, id);
     for (const std::string& folder : protectedFolders) {
         // A relative or empty entry would resolve against the current directory.
@@ -142,7 +78,7 @@ bool InstallFolderIsRemovable(const std::string& installDir,
         if (IsSameOrInside(kept, folded)) return false;
         if (!exists) continue;
         for (const std::string& above : SelfAndAncestors(canonical)) {
-            FileId other{};
+            FileIdentity other;
             if (IdentityOf(above, other) && other == id) return false;
         }
     }
@@ -152,30 +88,20 @@ bool InstallFolderIsRemovable(const std::string& installDir,
 bool IsInsideProgramFiles(const std::string& installDir) {
     const std::string folded = FoldedLongForm(installDir);
     if (folded.empty()) return false;
-    HKEY opened = nullptr;
+    RegistryAccessor registry(HKEY_LOCAL_MACHINE);
     // The 64-bit view names all three on 64-bit Windows; 32-bit Windows ignores the flag.
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
-                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, &opened) != ERROR_SUCCESS)
+    if (registry.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion",
+                         RegistryAccessor::kReadAccess | RegistryAccessor::kMachineView) != ERROR_SUCCESS)
         return false;
-    UniqueHKey key(opened);
     for (const char* name : {"ProgramFilesDir", "ProgramFilesDir (x86)", "ProgramW6432Dir"}) {
-        char data[MAX_PATH + 1] = {};
-        DWORD size = MAX_PATH;  // one byte short of the buffer: the text always ends with a NUL
         DWORD type = 0;
+        std::string data;
         // Plain strings only: expanding one would take the user's environment.
-        if (RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) !=
-                ERROR_SUCCESS ||
-            type != REG_SZ)
-            continue;
+        if (registry.ReadBounded(name, MAX_PATH, type, data) != ERROR_SUCCESS || type != REG_SZ) continue;
         const std::string programFiles = FoldedLongForm(data);
         if (!programFiles.empty() && folded.size() > programFiles.size() &&
             IsSameOrInside(folded, programFiles))
             return true;
     }
     return false;
-}
-
-bool IsSameFile(void* a, void* b) {
-    FileId first, second;
-    return IdentityOf(static_cast<HANDLE>(a), first) && IdentityOf(static_cast<HANDLE>(b), second) && first == second;
 }

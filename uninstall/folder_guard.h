@@ -25,18 +25,6 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir);
 bool InstallFolderIsRemovable(const std::string& installDir,
                               const std::vector<std::string>& protectedFolders);
 
-// The full path as the system resolves it, with its long names, in upper case
-// as the code page folds letters, in canonical form ending with a backslash;
-// "" when it is not an absolute path shorter than MAX_PATH.
-std::string FoldedLongForm(const std::string& path);
-
-// Whether two open handles are the same file or folder (volume and file index).
-bool IsSameFile(void* a, void* b);
-
-// The path the handle's file or folder is reached by, behind every link, folded
-// as FoldedLongForm folds ("" when it cannot be had).
-std::string FinalPathOf(void* file);
-
 // Whether installDir lies below a Program Files folder as the machine's own
 // registry names them (HKLM, which only administrators change; the
 // environment is the user's to set): only there may what is in use wait for

@@ -3,12 +3,13 @@
 #include <windows.h>
 #include <sddl.h>
 
-#include <cstring>
 
+#include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "uninstall/folder_guard.h"
-#include "uninstall/folder_paths.h"
 #include "uninstall/run.h"
 #include "uninstall/run_log.h"
 
@@ -20,10 +21,6 @@ const char kHiveNamePrefix[] = "Tolvane8.Uninstall.Hive.";
 // People's accounts: local and domain users, and Microsoft Entra ID users. The
 // system's own service profiles (S-1-5-18, -19, -20) are none of them.
 constexpr const char* kUserSidPrefixes[] = {"S-1-5-21-", "S-1-12-1-"};
-
-bool PathExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 std::string ErrorText(DWORD error) { return "Windows error " + std::to_string(error); }
 
@@ -48,29 +45,18 @@ bool IsUserSid(const std::string& sid) {
 }
 
 std::vector<std::string> ProfileSids() {
-    std::vector<std::string> sids;
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &opened) !=
-        ERROR_SUCCESS)
-        return sids;
-    UniqueHKey key(opened);
-    for (DWORD index = 0;; ++index) {
-        char name[256] = {};
-        DWORD length = sizeof name;
-        const LONG status = RegEnumKeyExA(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_NO_MORE_ITEMS) break;
-        if (status == ERROR_SUCCESS) sids.emplace_back(name, length);
-    }
-    return sids;
+    RegistryAccessor registry(HKEY_LOCAL_MACHINE);
+    if (registry.OpenKey(kProfileList, RegistryAccessor::kListAccess | RegistryAccessor::kMachineView) != ERROR_SUCCESS)
+        return {};
+    return registry.SubkeyNames();
 }
 
 // A path value, read into a bounded buffer: "" with why filled when it is
 // absent, of another type, empty or too long. expandable: REG_EXPAND_SZ too.
-std::string ReadPathValue(HKEY key, const char* name, bool expandable, std::string& why) {
-    char data[MAX_PATH + 1] = {};
-    DWORD size = MAX_PATH;  // one byte short of the buffer: the text always ends with a NUL
+std::string ReadPathValue(const RegistryAccessor& key, const char* name, bool expandable, std::string& why) {
     DWORD type = 0;
-    const LONG status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    std::string text;
+    const LONG status = key.ReadBounded(name, MAX_PATH, type, text);
     if (status == ERROR_MORE_DATA) {
         why = std::string("its ") + name + " value is too long";
         return "";
@@ -83,7 +69,6 @@ std::string ReadPathValue(HKEY key, const char* name, bool expandable, std::stri
         why = std::string("its ") + name + " value is not a string (type " + std::to_string(type) + ")";
         return "";
     }
-    std::string text(data, strnlen(data, size));
     if (type == REG_EXPAND_SZ) {
         char expanded[MAX_PATH + 1] = {};
         const DWORD length = ExpandEnvironmentStringsA(text.c_str(), expanded, sizeof expanded);
@@ -102,16 +87,15 @@ struct UserFolders {
 };
 
 bool ReadShellFolders(HKEY userRoot, UserFolders& folders, std::string& why) {
-    HKEY opened = nullptr;
-    const LONG status = RegOpenKeyExA(userRoot, kShellFolders, 0, KEY_QUERY_VALUE, &opened);
+    RegistryAccessor key(userRoot);
+    const LONG status = key.OpenKey(kShellFolders, RegistryAccessor::kReadAccess);
     if (status != ERROR_SUCCESS) {
         why = "its Shell Folders key cannot be opened, " + ErrorText(status);
         return false;
     }
-    UniqueHKey key(opened);
-    folders.programs = ReadPathValue(key.get(), "Programs", false, why);
+    folders.programs = ReadPathValue(key, "Programs", false, why);
     if (!why.empty()) return false;
-    folders.desktop = ReadPathValue(key.get(), "Desktop", false, why);
+    folders.desktop = ReadPathValue(key, "Desktop", false, why);
     return why.empty();
 }
 
@@ -156,43 +140,14 @@ private:
     bool held_ = false;
 };
 
-// A user's hive loaded from its file under a name of this run's own, unloaded
-// when this goes, whatever happened meanwhile (every key opened in it must be
-// closed by then).
-class LoadedHive {
-public:
-    LoadedHive(const std::string& file)
-        : name_(kHiveNamePrefix + std::to_string(GetCurrentProcessId())),
-          status_(RegLoadKeyA(HKEY_USERS, name_.c_str(), file.c_str())) {
-        // Wine leaves an empty key of that name behind a load that failed.
-        if (status_ != ERROR_SUCCESS && RegUnLoadKeyA(HKEY_USERS, name_.c_str()) != ERROR_SUCCESS)
-            RegDeleteKeyA(HKEY_USERS, name_.c_str());
-    }
-    ~LoadedHive() { Unload(); }
-    LoadedHive(const LoadedHive&) = delete;
-    LoadedHive& operator=(const LoadedHive&) = delete;
-    LONG Status() const { return status_; }
-    const std::string& Name() const { return name_; }
-    LONG Unload() {
-        if (status_ != ERROR_SUCCESS) return ERROR_SUCCESS;
-        status_ = ERROR_INVALID_HANDLE;
-        return RegUnLoadKeyA(HKEY_USERS, name_.c_str());
-    }
-
-private:
-    std::string name_;
-    LONG status_;
-};
-
 // Reads the user's shell folders from the hive loaded under HKEY_USERS\sid, or
 // else from the profile's NTUSER.DAT loaded for the moment.
 bool ReadUserFolders(const std::string& sid, const std::string& profile, UserFolders& folders,
                      std::string& source, std::string& why) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_USERS, sid.c_str(), 0, KEY_QUERY_VALUE, &opened) == ERROR_SUCCESS) {
-        UniqueHKey loaded(opened);
+    RegistryAccessor users(HKEY_USERS);
+    if (users.OpenKey(sid, RegistryAccessor::kReadAccess) == ERROR_SUCCESS) {
         source = "its loaded hive";
-        return ReadShellFolders(loaded.get(), folders, why);
+        return ReadShellFolders(users.CurrentKey(), folders, why);
     }
     const std::string file = profile + "NTUSER.DAT";
     const HivePrivileges privileges;
@@ -200,7 +155,7 @@ bool ReadUserFolders(const std::string& sid, const std::string& profile, UserFol
         why = "the backup and restore privileges that loading its hive needs are not the run's";
         return false;
     }
-    LoadedHive hive(file);
+    LoadedHive hive(kHiveNamePrefix + std::to_string(GetCurrentProcessId()), file);
     if (hive.Status() != ERROR_SUCCESS) {
         why = file + " cannot be loaded, " + ErrorText(hive.Status());
         return false;
@@ -208,11 +163,10 @@ bool ReadUserFolders(const std::string& sid, const std::string& profile, UserFol
     source = file + ", loaded for the moment as HKEY_USERS\\" + hive.Name();
     bool read = false;
     {
-        opened = nullptr;
-        const LONG status = RegOpenKeyExA(HKEY_USERS, hive.Name().c_str(), 0, KEY_QUERY_VALUE, &opened);
-        UniqueHKey root(status == ERROR_SUCCESS ? opened : nullptr);
-        if (root)
-            read = ReadShellFolders(root.get(), folders, why);
+        RegistryAccessor root(HKEY_USERS);
+        const LONG status = root.OpenKey(hive.Name(), RegistryAccessor::kReadAccess);
+        if (status == ERROR_SUCCESS)
+            read = ReadShellFolders(root.CurrentKey(), folders, why);
         else
             why = "its loaded hive cannot be opened, " + ErrorText(status);
     }
@@ -308,12 +262,10 @@ void RemoveTracesOf(const std::string& sid, const std::string& groupName, const 
     std::string why;
     std::string profile;
     {
-        HKEY opened = nullptr;
-        const std::string keyPath = std::string(kProfileList) + "\\" + sid;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &opened) ==
-            ERROR_SUCCESS) {
-            UniqueHKey key(opened);
-            profile = ReadPathValue(key.get(), "ProfileImagePath", true, why);
+        RegistryAccessor key(HKEY_LOCAL_MACHINE);
+        if (key.OpenKey(std::string(kProfileList) + "\\" + sid,
+                        RegistryAccessor::kReadAccess | RegistryAccessor::kMachineView) == ERROR_SUCCESS) {
+            profile = ReadPathValue(key, "ProfileImagePath", true, why);
         } else {
             why = "its profile entry cannot be opened";
         }
@@ -336,9 +288,8 @@ void RemoveTracesOf(const std::string& sid, const std::string& groupName, const 
         !PinInsideProfile(folders.desktop, profileSpelled, profileFolder, desktop, why))
         return log.Skipped(label, why);
 
-    std::string programsDir = folders.programs, desktopDir = folders.desktop;
-    AppendCharIfMissing('\\', programsDir);
-    AppendCharIfMissing('\\', desktopDir);
+    const std::string programsDir = WithTrailingBackslash(folders.programs);
+    const std::string desktopDir = WithTrailingBackslash(folders.desktop);
     // Never deferred to a restart: the deletion would run as the system, by a
     // path inside a folder the user may change meanwhile.
     RemoveProductFolder(programsDir + groupName, false, log);

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/handles.h"
-#include "platform/text.h"
-#include "uninstall/folder_guard.h"
+#include "platform/paths.h"
 #include "uninstall/run_log.h"
 
 namespace {

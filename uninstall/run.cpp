@@ -7,11 +7,13 @@
 #include "cleanup/dir_tree.h"
 #include "cleanup/registry_ops.h"
 #include "platform/app.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "uninstall/folder_guard.h"
-#include "uninstall/folder_paths.h"
 #include "uninstall/other_users.h"
 #include "uninstall/product_processes.h"
 #include "uninstall/run_log.h"
@@ -25,8 +27,10 @@ struct RegString {
     const char* valueName;
 };
 
+// The product's own key: the installation record, and the first trace removed.
+const char kProductKey[] = "Software\\QX8";
 
-const RegString kInstallRecord = {HKEY_LOCAL_MACHINE, "Software\\QX8", "qxdir"};
+const RegString kInstallRecord = {HKEY_LOCAL_MACHINE, kProductKey, "qxdir"};
 const RegString kProgramsFolder = {HKEY_CURRENT_USER, kShellFolders, "Programs"};
 const RegString kDesktopFolder = {HKEY_CURRENT_USER, kShellFolders, "Desktop"};
 
@@ -55,7 +59,7 @@ struct RegTarget {
 
 // The product's registry traces, removed in this order.
 const RegTarget kRegistryTargets[] = {
-    {RegRemoval::Key, HKEY_LOCAL_MACHINE, "Software\\QX8", nullptr},
+    {RegRemoval::Key, HKEY_LOCAL_MACHINE, kProductKey, nullptr},
     {RegRemoval::Value, HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "QXstarter"},
     {RegRemoval::Key, HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8", nullptr},
     {RegRemoval::Key, HKEY_CLASSES_ROOT, ".qx", nullptr},
@@ -79,10 +83,6 @@ std::string InfoFilePath() { return WindowsDirectory() + kInfoFileName; }
 
 bool IsAbsoluteFolder(const std::string& path) { return !CanonicalFolderPath(path).empty(); }
 
-bool PathExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 std::string RootName(HKEY root) {
     if (root == HKEY_LOCAL_MACHINE) return "HKEY_LOCAL_MACHINE";
     if (root == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
@@ -90,12 +90,9 @@ std::string RootName(HKEY root) {
 }
 
 bool IsPresent(const RegTarget& target) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(target.root, target.keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    UniqueHKey opened(key);
-    return target.what == RegRemoval::Key ||
-           RegQueryValueExA(key, target.valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegistryAccessor registry(target.root);
+    if (registry.OpenKey(target.keyPath, RegistryAccessor::kReadAccess) != ERROR_SUCCESS) return false;
+    return target.what == RegRemoval::Key || registry.HasValue(target.valueName);
 }
 
 void RemoveRegistryTraces(RunLog& log) {
@@ -120,6 +117,28 @@ void Say(const RunOptions& options, const char* text) {
     if (!ShowsNothing(options)) ShowMessage(text);
 }
 
+// Ends the process that owns the first top-level window of className, if any;
+// returns its process id, or 0 when nothing was ended.
+unsigned long TerminateByWindowClass(const std::string& className) {
+    const HWND window = FindWindowA(className.c_str(), nullptr);
+    if (!window) return 0;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    UniqueHandle process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return 0;
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.get(), &exitCode);
+    return TerminateProcess(process.get(), exitCode) ? processId : 0;
+}
+
+// Deletes the product's information file in the Windows directory, whatever its
+// marks; returns the Windows error of the deletion (0 when it was deleted).
+unsigned long RemoveInfoFile() {
+    const std::string path = InfoFilePath();
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileA(path.c_str()) ? 0 : GetLastError();
+}
+
 }  // namespace
 
 // The installation folder and the Start-menu group. What is in use there waits
@@ -136,24 +155,6 @@ void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log) {
                 report.firstError);
 }
 
-unsigned long TerminateByWindowClass(const std::string& className) {
-    const HWND window = FindWindowA(className.c_str(), nullptr);
-    if (!window) return 0;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    UniqueHandle process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    if (!process) return 0;
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.get(), &exitCode);
-    return TerminateProcess(process.get(), exitCode) ? processId : 0;
-}
-
-unsigned long RemoveInfoFile() {
-    const std::string path = InfoFilePath();
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileA(path.c_str()) ? 0 : GetLastError();
-}
-
 RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     std::string installDir = Read(kInstallRecord);
     log.Line("InstallDir: \"" + installDir + "\"");
@@ -161,9 +162,8 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
         Say(options, kNotFoundMessage);
         return RunEnd::NotFound;
     }
-    if (installDir.back() != '\\') installDir += '\\';
-    std::string programsDir = Read(kProgramsFolder);
-    AppendCharIfMissing('\\', programsDir);
+    installDir = WithTrailingBackslash(installDir);
+    const std::string programsDir = WithTrailingBackslash(Read(kProgramsFolder));
     ChangeToDir(installDir);
 
     if (options.ask && options.noScreen) {
@@ -207,8 +207,7 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     else
         log.Skipped("Start-menu group", "the Programs folder is not an absolute path");
 
-    std::string desktopDir = Read(kDesktopFolder);
-    AppendCharIfMissing('\\', desktopDir);
+    const std::string desktopDir = WithTrailingBackslash(Read(kDesktopFolder));
     for (const char* shortcut : kDesktopShortcuts) {
         if (IsAbsoluteFolder(desktopDir))
             DeleteFileLogged(desktopDir + shortcut, log);

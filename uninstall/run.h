@@ -14,15 +14,7 @@ enum class RunEnd { NotFound, Refused, Unanswered, Done };
 // with RegistryReadError. A quiet run shows nothing and never asks.
 RunEnd RunUninstall(const RunOptions& options, RunLog& log);
 
-// Ends the process that owns the first top-level window of className, if any;
-// returns its process id, or 0 when nothing was ended.
-unsigned long TerminateByWindowClass(const std::string& className);
-
 // Removes a folder of the product (the installation folder, a Start-menu group)
 // with the tree walk and logs the outcome. What is in use waits for the next
 // restart only when mayDefer.
 void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log);
-
-// Deletes the product's information file in the Windows directory, whatever its
-// marks; returns the Windows error of the deletion (0 when it was deleted).
-unsigned long RemoveInfoFile();

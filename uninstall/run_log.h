@@ -1,5 +1,5 @@
 // What a run did, target by target, for the log of an unattended run and its
-// exit code. Portable: no windows.h.
+// exit code (exit_codes.h). Portable: no windows.h; log_file.h writes it.
 #pragma once
 #include <string>
 #include <vector>
@@ -29,10 +29,3 @@ private:
     bool anyScheduled_ = false;
 };
 
-// The exit codes of an unattended run, as deployment tools know them.
-constexpr unsigned kExitSuccess = 0;
-constexpr unsigned kExitUserCancelled = 1602;  // no one at the screen to answer the question
-constexpr unsigned kExitFatalError = 1603;     // a registry value of the wrong type, or something left
-constexpr unsigned kExitNotInstalled = 1605;   // no installation record
-constexpr unsigned kExitAnotherRunInProgress = 1618;  // another run holds the one-run mutex
-constexpr unsigned kExitRestartNeeded = 3010;  // done; a restart finishes the removal

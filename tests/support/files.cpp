@@ -4,10 +4,6 @@
 #include <sstream>
 #include <stdexcept>
 
-bool PathExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 void MakeFolders(const std::string& path) {
     std::string partial;
     for (char c : path + "\\") {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-bool PathExists(const std::string& path);
+#include "platform/files.h"  // PathExists: whether anything answers to a path
 // Creates path and every folder above it that is missing.
 void MakeFolders(const std::string& path);
 // Writes a file (making its folders), then gives it the attributes; throws on failure.

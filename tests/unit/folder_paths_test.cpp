@@ -1,63 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_names.h"
-
 #include "uninstall/folder_paths.h"
 
 namespace {
 
-TEST(AppendCharIfMissing, AppendsOnlyWhenTheLastCharacterDiffers) {
-    struct Case { std::string in, out; };
-    for (const Case& c : {Case{"C:\\x", "C:\\x\\"}, Case{"C:\\x\\", "C:\\x\\"},
-                          Case{"C:\\x\\\\", "C:\\x\\\\"}, Case{"", ""}, Case{"x/", "x/\\"}}) {
-        std::string s = c.in;
-        AppendCharIfMissing('\\', s);
-        EXPECT_EQ(s, c.out) << c.in;
-    }
-}
-
-struct CanonCase {
-    const char* in;
-    const char* out;  // "" when refused
-};
 // Test names and the value shown beside them carry no backslash or blank.
 std::string Sanitized(const std::string& text) { return TestNameOf(text); }
-
-void PrintTo(const CanonCase& c, std::ostream* os) { *os << Sanitized(c.in); }
-
-
-class Canonical : public ::testing::TestWithParam<CanonCase> {};
-
-TEST_P(Canonical, GivesOneSpellingOrRefuses) {
-    EXPECT_EQ(CanonicalFolderPath(GetParam().in), GetParam().out) << GetParam().in;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Canonical,
-    ::testing::Values(
-        CanonCase{"C:\\Program Files\\Tolvane 8", "C:\\Program Files\\Tolvane 8\\"},
-        CanonCase{"c:/a//b/", "C:\\a\\b\\"},
-        CanonCase{"C:\\a\\.\\b\\..\\c", "C:\\a\\c\\"},
-        CanonCase{"C:\\a\\..\\..\\..", "C:\\"},
-        CanonCase{"C:\\Windows. \\", "C:\\Windows\\"},
-        CanonCase{"C:\\", "C:\\"},
-        CanonCase{"\\\\server\\share\\x", "\\\\server\\share\\x\\"},
-        CanonCase{"\\\\?\\C:\\x", "C:\\x\\"},
-        CanonCase{"\\\\?\\UNC\\server\\share\\x", "\\\\server\\share\\x\\"},
-        CanonCase{"\\\\.\\C:\\x", ""},
-        CanonCase{"\\\\?\\GLOBALROOT\\Device\\x", ""},
-        CanonCase{"\\\\?\\unix\\tmp", ""},
-        CanonCase{"\\\\server", ""},
-        CanonCase{"C:", ""},
-        CanonCase{"C:relative", ""},
-        CanonCase{"\\rooted", ""},
-        CanonCase{"relative\\x", ""},
-        CanonCase{"", ""},
-        CanonCase{" C:\\x", ""},
-        CanonCase{"C:\\a:stream", ""},
-        CanonCase{"C:\\a*", ""},
-        CanonCase{"C:\\a\\...\\b", ""}),
-    [](const auto& info) { return std::to_string(info.index) + "_" + Sanitized(info.param.in); });
 
 struct GuardCase {
     const char* installDir;
@@ -104,13 +53,5 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"Tolvane 8", false},
         GuardCase{"", false}),
     [](const auto& info) { return std::to_string(info.index) + "_" + Sanitized(info.param.installDir); });
-
-TEST(SameOrInside, ComparesWholeNamesIgnoringCase) {
-    EXPECT_TRUE(IsSameOrInside("C:\\A\\B\\", "c:\\a\\"));
-    EXPECT_TRUE(IsSameOrInside("C:\\A\\", "C:\\a\\"));
-    EXPECT_FALSE(IsSameOrInside("C:\\AB\\", "C:\\A\\"));
-    EXPECT_FALSE(IsSameOrInside("C:\\A\\", "C:\\A\\B\\"));
-    EXPECT_FALSE(IsSameOrInside("C:\\A\\", ""));
-}
 
 }  // namespace

@@ -38,13 +38,6 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"nulEndsTheLine", std::string("p /y\0 x", 7), {"p", "/y"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(FirstArgument, IsTheArgumentAfterTheProgram) {
-    EXPECT_EQ(FirstArgument("Uninst.exe /y"), "/y");
-    EXPECT_EQ(FirstArgument("Uninst.exe"), "");
-    EXPECT_EQ(FirstArgument("Uninst.exe /Y /y"), "/Y");
-    EXPECT_EQ(FirstArgument("\"C:\\a b\\Uninst.exe\" -y"), "-y");
-}
-
 TEST(Blanks, OnlyCodesUpToSpaceAreBlank) {
     for (int c = 0; c < 256; ++c) EXPECT_EQ(IsBlank(static_cast<unsigned char>(c)), c <= 32) << c;
     EXPECT_EQ(TrimBlanks(std::string("\0\t C:\\x \x1f", 9)), "C:\\x");

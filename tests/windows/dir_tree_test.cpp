@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cleanup/dir_tree.h"
+#include "platform/files.h"
 #include "scratch.h"
 #include "tools/session.h"
 

@@ -1,0 +1,87 @@
+#include "platform/files.h"
+
+#include <winternl.h>
+
+#include <vector>
+
+#include "platform/handles.h"
+#include "platform/paths.h"
+
+std::string FullPath(const std::string& path) {
+    std::vector<char> buffer(MAX_PATH + 1);
+    for (;;) {
+        const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) return "";
+        if (length < buffer.size()) return std::string(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
+}
+
+bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string FoldedLongForm(const std::string& path) {
+    if (path.size() >= MAX_PATH) return "";
+    char full[MAX_PATH + 1] = {};
+    const DWORD fullLength = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (fullLength == 0 || fullLength >= sizeof full) return "";
+    char longForm[MAX_PATH + 1] = {};
+    const DWORD longLength = GetLongPathNameA(full, longForm, sizeof longForm);
+    std::string result = longLength > 0 && longLength < sizeof longForm ? longForm : full;
+    if (!result.empty()) CharUpperBuffA(result.data(), static_cast<DWORD>(result.size()));
+    return CanonicalFolderPath(result);
+}
+
+std::string FinalPathOf(HANDLE file) {
+    std::vector<char> buffer(32768);
+    const DWORD length = GetFinalPathNameByHandleA(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= buffer.size()) return "";
+    return FoldedLongForm(WithoutLongPathPrefix(std::string(buffer.data(), length)));
+}
+
+bool IdentityOf(HANDLE file, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
+    if (path.size() >= MAX_PATH) return false;
+    const UniqueFile file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file && IdentityOf(file.get(), identity);
+}
+
+bool IsSameFile(HANDLE a, HANDLE b) {
+    FileIdentity first, second;
+    return IdentityOf(a, first) && IdentityOf(b, second) && first == second;
+}
+
+LONGLONG FileIndexOf(HANDLE file) {
+    LARGE_INTEGER index;
+    IO_STATUS_BLOCK status;
+    return NT_SUCCESS(NtQueryInformationFile(file, &status, &index, sizeof index, FileInternalInformation)) &&
+                   index.QuadPart != -1
+               ? index.QuadPart
+               : 0;
+}
+
+bool ChangeToDir(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != 0; }
+
+std::string CurrentDir() {
+    std::vector<char> buffer(MAX_PATH + 1);
+    for (;;) {
+        const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (length == 0) return "";
+        if (length < buffer.size()) return std::string(buffer.data(), length);
+        buffer.resize(length + 1);
+    }
+}
+
+DWORD DeleteWhenClosed(HANDLE file) {
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose) ? ERROR_SUCCESS
+                                                                                           : GetLastError();
+}

@@ -1,0 +1,53 @@
+// Files and folders as the system sees them: full paths, the path a handle is
+// really reached by, which file a handle is, the process's current directory,
+// and deletion through a handle. How paths are spelled is platform/paths.h.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// The absolute spelling of path, resolved against the current directory; ""
+// when the system cannot give one.
+std::string FullPath(const std::string& path);
+
+// Whether anything (file, folder, link) answers to path.
+bool PathExists(const std::string& path);
+
+// The full path as the system resolves it, with its long names, in upper case
+// as the code page folds letters, in canonical form ending with a backslash;
+// "" when it is not an absolute path shorter than MAX_PATH.
+std::string FoldedLongForm(const std::string& path);
+
+// The path the handle's file or folder is reached by, behind every link, folded
+// as FoldedLongForm folds ("" when it cannot be had).
+std::string FinalPathOf(HANDLE file);
+
+// Which file a handle is. Two forms, for two needs:
+// - FileIdentity, the volume and the file index, tells apart files of any two
+//   volumes: the folder guard and the other users' profile check compare
+//   folders reached by different paths, perhaps on different volumes.
+// - FileIndexOf, the index alone, is what a folder's listing gives each entry,
+//   read in one query: the tree walk compares an entry it opened with its
+//   listing, in the same folder and so on the same volume.
+struct FileIdentity {
+    DWORD volume = 0;
+    ULONGLONG index = 0;
+    bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+};
+bool IdentityOf(HANDLE file, FileIdentity& identity);
+// What path opens, behind any link: false when it cannot be opened.
+bool IdentityOf(const std::string& path, FileIdentity& identity);
+// Whether two open handles are the same file or folder.
+bool IsSameFile(HANDLE a, HANDLE b);
+// The file index as a listing gives it (0 when unknown: ReFS has no 64-bit index).
+LONGLONG FileIndexOf(HANDLE file);
+
+// Makes path the process's current directory; true when that succeeded.
+bool ChangeToDir(const std::string& path);
+// The process's current directory ("" when it cannot be read).
+std::string CurrentDir();
+
+// Deletes the file or folder the handle is (opened with DELETE access) when its
+// last handle closes: by the handle, never by a name that could lead elsewhere.
+// ERROR_SUCCESS, or the reason it cannot be.
+DWORD DeleteWhenClosed(HANDLE file);

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "uninstall/exit_codes.h"
+#include "uninstall/run_log.h"
+#include "uninstall/run_options.h"
+
+namespace {
+
+// What stayed after the run: nothing, something scheduled for the next restart,
+// something left, or both.
+enum class Stayed { Nothing, Scheduled, Left, Both };
+
+struct EndCase {
+    const char* label;
+    RunEnd end;
+    bool quiet;
+    Stayed stayed;
+    unsigned code;  // spelled here, not taken from the program, so a wrong code shows
+};
+
+RunLog LogWith(Stayed stayed) {
+    RunLog log;
+    log.Removal("C:\\gone", true, false, false, 0);
+    if (stayed == Stayed::Scheduled || stayed == Stayed::Both) log.Removal("C:\\in-use", true, true, true, 32);
+    if (stayed == Stayed::Left || stayed == Stayed::Both) log.Removal("C:\\read-only", true, true, false, 5);
+    return log;
+}
+
+class ExitCodes : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ExitCodes, TellTheOutcomeOnlyToAnUnattendedRun) {
+    RunOptions options;
+    options.quiet = GetParam().quiet;
+    options.ask = !GetParam().quiet;
+    EXPECT_EQ(ExitCodeOfRun(GetParam().end, options, LogWith(GetParam().stayed)), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExitCodes,
+    ::testing::Values(EndCase{"quietDone", RunEnd::Done, true, Stayed::Nothing, 0},
+                      EndCase{"quietDoneAfterRestart", RunEnd::Done, true, Stayed::Scheduled, 3010},
+                      EndCase{"quietSomethingLeft", RunEnd::Done, true, Stayed::Left, 1603},
+                      EndCase{"quietLeftOutweighsScheduled", RunEnd::Done, true, Stayed::Both, 1603},
+                      EndCase{"quietNotInstalled", RunEnd::NotFound, true, Stayed::Nothing, 1605},
+                      EndCase{"quietUnanswered", RunEnd::Unanswered, true, Stayed::Nothing, 1602},
+                      EndCase{"askedDone", RunEnd::Done, false, Stayed::Nothing, 0},
+                      EndCase{"askedSomethingLeft", RunEnd::Done, false, Stayed::Both, 0},
+                      EndCase{"askedNotInstalled", RunEnd::NotFound, false, Stayed::Nothing, 0},
+                      EndCase{"askedRefused", RunEnd::Refused, false, Stayed::Nothing, 0},
+                      EndCase{"noOneToAsk", RunEnd::Unanswered, false, Stayed::Nothing, 1602}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ErrorExitCodes, Are1603QuietAnd1Otherwise) {
+    RunOptions quiet;
+    quiet.quiet = true;
+    quiet.ask = false;
+    EXPECT_EQ(ExitCodeOfError(quiet), 1603u);
+    EXPECT_EQ(ExitCodeOfError(RunOptions{}), 1u);
+}
+
+}  // namespace
