@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/files.h"
+#include "support/scope_exit.h"
 #include "uninstall/folder_guard.h"
 #include "uninstall/folder_paths.h"
 
@@ -113,6 +114,12 @@ TEST(ProtectedFolders, HoldEveryShellFolderOfTheUserAndOfAllUsers) {
 
 // Reading them changes nothing, and values that are no strings or too long are passed over.
 TEST(ProtectedFolders, OnlyReadAndPassOverValuesThatAreNoFolders) {
+    // The user's real Shell Folders key, which the end-to-end runs read: emptied
+    // of the test's values even when a step below fails.
+    const ScopeExit removeTestValues([] {
+        for (const char* name : {"UninstTestsDword", "UninstTestsHuge", "UninstTestsMulti"})
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, kShellFolders, name);
+    });
     const DWORD one = 1;
     const std::string huge(1 << 20, 'x');
     ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, "UninstTestsDword", REG_DWORD, &one, sizeof one),
@@ -134,8 +141,6 @@ TEST(ProtectedFolders, OnlyReadAndPassOverValuesThatAreNoFolders) {
               ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kShellFolders, "Desktop", RRF_RT_REG_SZ), desktop);
-    for (const char* name : {"UninstTestsDword", "UninstTestsHuge", "UninstTestsMulti"})
-        RegDeleteKeyValueA(HKEY_CURRENT_USER, kShellFolders, name);
 }
 
 }  // namespace
