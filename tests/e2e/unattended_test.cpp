@@ -79,6 +79,7 @@ TEST_F(Unattended, LogNamesEveryTargetWithItsOutcomeAndTheExitCodeLast) {
     StartProductPrograms();
     MakeFolders("C:\\logs");
     DeleteFileA("C:\\logs\\u.log");
+    RemoveAfterTheTest("C:\\logs\\u.log");
     const RunResult result = Run("/quiet /log=C:\\logs\\u.log", {Answer::None});
     EXPECT_EQ(result.exitCode, kSuccess);
     const std::string log = ReadText("C:\\logs\\u.log");
@@ -100,7 +101,6 @@ TEST_F(Unattended, LogNamesEveryTargetWithItsOutcomeAndTheExitCodeLast) {
     const std::string last = "exit code: 0\r\n";
     ASSERT_GE(log.size(), last.size()) << log;
     EXPECT_EQ(log.substr(log.size() - last.size()), last);
-    DeleteFileA("C:\\logs\\u.log");
 }
 
 // The options as deployment tools write them, msiexec-style: in any order and
