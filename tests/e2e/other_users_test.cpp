@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "uninstall_fixture.h"
+#include "../support/scope_exit.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ HiveValue Text(const char* name, const std::string& text) { return {name, REG_SZ
 // Folders values: a scratch key of the test's own, saved with RegSaveKeyA.
 void WriteUserHive(const std::string& file, const std::vector<HiveValue>& values) {
     RegDeleteTreeA(HKEY_CURRENT_USER, kScratchHive);
+    const ScopeExit removeScratchKey([] {
+        RegDeleteTreeA(HKEY_CURRENT_USER, kScratchHive);
+        RegDeleteKeyA(HKEY_CURRENT_USER, kScratchHive);
+    });
     const std::string folders = std::string(kScratchHive) + "\\" + kShellFolders;
     for (const HiveValue& v : values)
         ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, folders.c_str(), v.name, v.type, v.data.data(),
@@ -85,8 +90,6 @@ void WriteUserHive(const std::string& file, const std::vector<HiveValue>& values
     DeleteFileA(file.c_str());
     const LONG saved = RegSaveKeyA(key, file.c_str(), nullptr);
     RegCloseKey(key);
-    RegDeleteTreeA(HKEY_CURRENT_USER, kScratchHive);
-    RegDeleteKeyA(HKEY_CURRENT_USER, kScratchHive);
     ASSERT_EQ(saved, ERROR_SUCCESS) << "RegSaveKeyA " << file;
 }
 
