@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "uninstall_fixture.h"
+#include "../support/link_trees.h"
 #include "../support/scope_exit.h"
 
 namespace {
@@ -131,7 +132,7 @@ protected:
         ASSERT_TRUE(EnableHivePrivileges());
         const OtherUserCase& c = GetParam();
         // A profile reached through a link needs the link trees' folder as the profile.
-        if (c.programs == Programs::ThroughALink) profile = "C:\\links";
+        if (c.programs == Programs::ThroughALink) profile = links::kRoot;
         programsDir = profile + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
         desktopDir = profile + "\\Desktop2";
         for (const auto& [path, product] : OtherTraces())
@@ -142,7 +143,7 @@ protected:
             programsValue = "C:\\outside-programs";
             outsideGroup = programsValue + "\\Tolvane 8";
         } else if (c.programs == Programs::ThroughALink) {
-            programsValue = "C:\\links\\desktop";  // a link to the run's own Desktop
+            programsValue = links::kDesktopLink;  // a link to the run's own Desktop
             outsideGroup = layout.desktopDir + "\\Tolvane 8";
         } else if (c.programs == Programs::Relative) {
             programsValue = "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
@@ -182,7 +183,7 @@ protected:
             EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, c.sid), ERROR_SUCCESS);
         }
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kProfileList) + "\\" + c.sid).c_str());
-        if (profile == "C:\\links") {
+        if (profile == links::kRoot) {
             ForceRemoveTree(profile + "\\AppData");
             ForceRemoveTree(desktopDir);
             ForceRemoveTree(profile + "\\NTUSER.DAT");
