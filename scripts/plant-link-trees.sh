@@ -3,7 +3,8 @@
 # the Linux side, for the tree-removal tests:
 #   C:\links\tree\   files, a folder, "outside" -> C:\links\target, "loop" -> C:\links\tree
 #   C:\links\target\ files that must survive
-# and the trees below.
+# and the trees below. The tests name these places in tests/support/link_trees.h:
+# a place moved here is moved there too.
 set -eu
 prefix=$(realpath -m "$1")
 "$(dirname "$0")/wine-prefix.sh" "$prefix"

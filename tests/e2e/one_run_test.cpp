@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "uninstall_fixture.h"
+#include "../support/scope_exit.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ TEST_F(OneRun, QuietRunDuringAnotherEndsAtOnceWith1618AndChangesNothing) {
     MakeFolders("C:\\logs");
     const std::string logPath = "C:\\logs\\busy.log";
     DeleteFileA(logPath.c_str());
+    RemoveAfterTheTest(logPath);
 
     // The first run waits for its answer for ever: a waiting second run would time out.
     const RunResult quiet = RunProgram(uninst, "/quiet /log=" + logPath, {Answer::None}, 20000);
@@ -51,7 +53,6 @@ TEST_F(OneRun, QuietRunDuringAnotherEndsAtOnceWith1618AndChangesNothing) {
     EXPECT_NE(log.find("another run of the uninstaller is in progress"), std::string::npos) << log;
     EXPECT_EQ(log.find("InstallDir"), std::string::npos) << "the record was read:\n" << log;
     EXPECT_TRUE(EndsWith(log, "exit code: 1618\r\n")) << log;
-    DeleteFileA(logPath.c_str());
 
     ASSERT_FALSE(first.HasEnded());
     const RunResult firstResult = AwaitProgram(first, {Answer::Ok});
@@ -101,14 +102,14 @@ TEST_F(OneRun, RunWaitingForARunThatIsEndedGoesOn) {
 TEST_F(OneRun, QuietRunAfterAnEndedRunGoesOn) {
     StartedProcess first = StartWaitingRun();
     // Another handle, as a waiting run has one, keeps the mutex after its holder ends.
-    HANDLE other = OpenMutexA(SYNCHRONIZE, FALSE, kOneRunMutex);
+    const HANDLE other = OpenMutexA(SYNCHRONIZE, FALSE, kOneRunMutex);
     ASSERT_NE(other, nullptr) << GetLastError();
+    const ScopeExit closeOther([other] { CloseHandle(other); });
     ASSERT_TRUE(TerminateProcess(first.Handle(), 1));
     ASSERT_TRUE(first.HasEnded(5000));
     ExpectNothingRemoved();
 
     const RunResult next = Run("/quiet", {Answer::None});
-    CloseHandle(other);
     EXPECT_EQ(next.exitCode, kSuccess);
     EXPECT_EQ(next.dialogs, Dialogs{});
     ExpectAllProductTracesGone();
@@ -214,6 +215,7 @@ TEST_P(PlantedMutex, QuietRunEndsAsAFatalErrorAndSaysWhy) {
     MakeFolders("C:\\logs");
     const std::string logPath = "C:\\logs\\planted.log";
     DeleteFileA(logPath.c_str());
+    RemoveAfterTheTest(logPath);
     const RunResult result = RunProgram(uninst, "/quiet /log " + logPath, {Answer::None}, 20000);
     ASSERT_FALSE(result.timedOut) << "the /quiet run waits on a planted mutex";
     EXPECT_EQ(result.exitCode, kFatal);
@@ -222,7 +224,6 @@ TEST_P(PlantedMutex, QuietRunEndsAsAFatalErrorAndSaysWhy) {
     const std::string log = ReadText(logPath);
     EXPECT_NE(log.find(std::string("not run: the one-run mutex ") + kOneRunMutex), std::string::npos) << log;
     EXPECT_TRUE(EndsWith(log, "exit code: 1603\r\n")) << log;
-    DeleteFileA(logPath.c_str());
 }
 
 TEST_P(PlantedMutex, InteractiveRunShowsTheErrorAndRemovesNothing) {

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "uninstall_fixture.h"
+#include "../support/link_trees.h"
+#include "../support/scope_exit.h"
 
 namespace {
 
@@ -75,6 +77,10 @@ HiveValue Text(const char* name, const std::string& text) { return {name, REG_SZ
 // Folders values: a scratch key of the test's own, saved with RegSaveKeyA.
 void WriteUserHive(const std::string& file, const std::vector<HiveValue>& values) {
     RegDeleteTreeA(HKEY_CURRENT_USER, kScratchHive);
+    const ScopeExit removeScratchKey([] {
+        RegDeleteTreeA(HKEY_CURRENT_USER, kScratchHive);
+        RegDeleteKeyA(HKEY_CURRENT_USER, kScratchHive);
+    });
     const std::string folders = std::string(kScratchHive) + "\\" + kShellFolders;
     for (const HiveValue& v : values)
         ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, folders.c_str(), v.name, v.type, v.data.data(),
@@ -85,8 +91,6 @@ void WriteUserHive(const std::string& file, const std::vector<HiveValue>& values
     DeleteFileA(file.c_str());
     const LONG saved = RegSaveKeyA(key, file.c_str(), nullptr);
     RegCloseKey(key);
-    RegDeleteTreeA(HKEY_CURRENT_USER, kScratchHive);
-    RegDeleteKeyA(HKEY_CURRENT_USER, kScratchHive);
     ASSERT_EQ(saved, ERROR_SUCCESS) << "RegSaveKeyA " << file;
 }
 
@@ -128,7 +132,7 @@ protected:
         ASSERT_TRUE(EnableHivePrivileges());
         const OtherUserCase& c = GetParam();
         // A profile reached through a link needs the link trees' folder as the profile.
-        if (c.programs == Programs::ThroughALink) profile = "C:\\links";
+        if (c.programs == Programs::ThroughALink) profile = links::kRoot;
         programsDir = profile + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
         desktopDir = profile + "\\Desktop2";
         for (const auto& [path, product] : OtherTraces())
@@ -139,7 +143,7 @@ protected:
             programsValue = "C:\\outside-programs";
             outsideGroup = programsValue + "\\Tolvane 8";
         } else if (c.programs == Programs::ThroughALink) {
-            programsValue = "C:\\links\\desktop";  // a link to the run's own Desktop
+            programsValue = links::kDesktopLink;  // a link to the run's own Desktop
             outsideGroup = layout.desktopDir + "\\Tolvane 8";
         } else if (c.programs == Programs::Relative) {
             programsValue = "AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
@@ -179,7 +183,7 @@ protected:
             EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, c.sid), ERROR_SUCCESS);
         }
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kProfileList) + "\\" + c.sid).c_str());
-        if (profile == "C:\\links") {
+        if (profile == links::kRoot) {
             ForceRemoveTree(profile + "\\AppData");
             ForceRemoveTree(desktopDir);
             ForceRemoveTree(profile + "\\NTUSER.DAT");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "uninstall_fixture.h"
+#include "../support/link_trees.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ TEST_F(Unattended, LogNamesEveryTargetWithItsOutcomeAndTheExitCodeLast) {
     StartProductPrograms();
     MakeFolders("C:\\logs");
     DeleteFileA("C:\\logs\\u.log");
+    RemoveAfterTheTest("C:\\logs\\u.log");
     const RunResult result = Run("/quiet /log=C:\\logs\\u.log", {Answer::None});
     EXPECT_EQ(result.exitCode, kSuccess);
     const std::string log = ReadText("C:\\logs\\u.log");
@@ -100,7 +102,6 @@ TEST_F(Unattended, LogNamesEveryTargetWithItsOutcomeAndTheExitCodeLast) {
     const std::string last = "exit code: 0\r\n";
     ASSERT_GE(log.size(), last.size()) << log;
     EXPECT_EQ(log.substr(log.size() - last.size()), last);
-    DeleteFileA("C:\\logs\\u.log");
 }
 
 // The options as deployment tools write them, msiexec-style: in any order and
@@ -304,9 +305,9 @@ INSTANTIATE_TEST_SUITE_P(Places, HeldWhereNoRestartMayDelete,
 class LogThroughALink : public Unattended, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(LogThroughALink, LeavesTheOtherFileAsItWasAndTheRunAsItIs) {
-    const std::string log = std::string("C:\\links\\log\\") + GetParam() + ".log";
-    const std::string other = std::string("C:\\links\\log\\") +
-                              (std::string(GetParam()) == "link" ? "target" : "hard-target") + ".log";
+    const bool link = std::string(GetParam()) == "link";
+    const std::string log = link ? links::kLogLink : links::kLogHard;
+    const std::string other = link ? links::kLogLinkTarget : links::kLogHardTarget;
     ASSERT_EQ(ReadText(other), "keep\n") << "the link fixture was not planted";
 
     const RunResult result = Run("/quiet /log=" + log, {Answer::None});

@@ -71,6 +71,7 @@ class Uninstall : public ::testing::Test {
 protected:
     InstallationLayout layout = DefaultLayout();
     std::vector<StartedProcess> programs;
+    std::vector<std::string> filesOfTheTest;  // removed after its checks, however it ends
 
     void SetUp() override {
         // Wine's boot, started beside the first program of a fresh server, rewrites
@@ -88,7 +89,12 @@ protected:
         SetShellFolder("Desktop", layout.desktopDir);
         ClearInstallation(layout);
         ClearPendingDeletions();
+        for (const std::string& file : filesOfTheTest) DeleteFileA(file.c_str());
     }
+
+    // A file the test makes outside the installation (a log): deleted in TearDown,
+    // so that a failed ASSERT_* does not leave it behind.
+    void RemoveAfterTheTest(const std::string& file) { filesOfTheTest.push_back(file); }
 
     void StartProductPrograms() {
         for (const char* cls : kProductClasses) programs.push_back(StartWindowOwner(cls));

@@ -4,6 +4,7 @@
 
 
 #include "uninstall_fixture.h"
+#include "../support/link_trees.h"
 #include "../support/test_names.h"
 
 namespace {
@@ -161,19 +162,19 @@ TEST_F(Uninstall, FileHeldOpenByAnotherProgramStaysAndTheRunFinishes) {
     EXPECT_FALSE(PathExists(layout.installDir + "\\.cfg"));
 }
 
-// C:\links\install is planted from the Linux side with a link to the folder that
-// holds it (data\loop) and one out of the product (up -> C:\links).
+// C:\links\install is planted from the Linux side (support/link_trees.h) with a link
+// to the folder that holds it (data\loop) and one out of the product (up -> C:\links).
 TEST_F(Uninstall, LinkLoopInTheInstallationFolderEndsAndNothingOutsideIsTouched) {
-    ASSERT_TRUE(PathExists("C:\\links\\install\\data\\loop")) << "the link fixture was not planted";
-    SetRecordString("C:\\links\\install");
+    ASSERT_TRUE(PathExists(links::kInstallLoop)) << "the link fixture was not planted";
+    SetRecordString(links::kInstall);
     const RunResult result = Run("/y", {Answer::Ok});
     EXPECT_EQ(result.dialogs, Dialogs{kFinish});
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_FALSE(PathExists("C:\\links\\install\\QX7.exe"));
-    EXPECT_FALSE(PathExists("C:\\links\\install\\data\\level.dat"));
-    EXPECT_TRUE(PathExists("C:\\links\\target\\keep.txt"));
-    EXPECT_TRUE(PathExists("C:\\links\\target\\deeper\\keep.txt"));
-    EXPECT_TRUE(PathExists("C:\\links\\guard\\other"));
+    EXPECT_FALSE(PathExists(links::kInstallProgram));
+    EXPECT_FALSE(PathExists(links::kInstallDataFile));
+    EXPECT_TRUE(PathExists(links::kTargetFile));
+    EXPECT_TRUE(PathExists(links::kTargetDeeperFile));
+    EXPECT_TRUE(PathExists(links::kGuardOther));
     ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
 }
 
@@ -233,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Records, GuardedInstallDir,
                                            "%USERPROFILE%\\Desktop", "%USERPROFILE%\\DESKTOP",
                                            "%USERPROFILE%\\Desktop\\.\\..\\Desktop",
                                            "\\\\?\\%USERPROFILE%\\Desktop", "%USERPROFILE%/Desktop/",
-                                           "C:\\links\\desktop"),
+                                           links::kDesktopLink),
                          [](const auto& info) { return TestNameOf(info.param); });
 
 TEST_F(Uninstall, ProgramsAbsentLeavesAFolderOfTheGroupsNameAtTheDriveRoot) {
@@ -274,7 +275,7 @@ class LinkedFolder : public Uninstall, public ::testing::WithParamInterface<Link
 TEST_P(LinkedFolder, LeavesWhatTheLinkLeadsToAndTheRestOfTheRunGoesOn) {
     const LinkedFolderCase& c = GetParam();
     const std::string target = c.target;
-    ASSERT_TRUE(PathExists(target + "\\sub\\keep.txt")) << "the link fixture was not planted";
+    ASSERT_TRUE(PathExists(links::TargetSubFile(target))) << "the link fixture was not planted";
     if (*c.programs) SetShellFolder("Programs", c.programs);
     if (*c.record) SetRecordString(c.record);
 
@@ -282,8 +283,8 @@ TEST_P(LinkedFolder, LeavesWhatTheLinkLeadsToAndTheRestOfTheRunGoesOn) {
 
     EXPECT_EQ(result.dialogs, Dialogs{kFinish});
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_TRUE(PathExists(target + "\\keep.lnk"));
-    EXPECT_TRUE(PathExists(target + "\\sub\\keep.txt"));
+    EXPECT_TRUE(PathExists(links::TargetFile(target)));
+    EXPECT_TRUE(PathExists(links::TargetSubFile(target)));
     // The run went on past the link: the shortcuts and the registry traces are gone.
     const std::string kept = *c.programs ? layout.programsDir + "\\Tolvane 8" : layout.installDir;
     ExpectTraces([&](const Trace& t) { return t.path.rfind(kept, 0) == 0; });
@@ -291,9 +292,9 @@ TEST_P(LinkedFolder, LeavesWhatTheLinkLeadsToAndTheRestOfTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, LinkedFolder,
-    ::testing::Values(LinkedFolderCase{"startMenuGroup", "C:\\links\\programs", "", "C:\\links\\group-target"},
-                      LinkedFolderCase{"installationFolder", "", "C:\\links\\install-link",
-                                       "C:\\links\\install-target"}),
+    ::testing::Values(
+        LinkedFolderCase{"startMenuGroup", links::kPrograms.c_str(), "", links::kGroupTarget.c_str()},
+        LinkedFolderCase{"installationFolder", "", links::kInstallLink.c_str(), links::kInstallTarget.c_str()}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "cleanup/dir_tree.h"
 #include "platform/files.h"
 #include "scratch.h"
+#include "support/link_trees.h"
 #include "tools/session.h"
 
 namespace {
@@ -150,44 +151,44 @@ std::vector<std::string> LeftoversOtherThanLinks(const std::string& dir) {
     return left;
 }
 
-// C:\links is planted from the Linux side before the tests run: C:\links\tree
-// holds a link "outside" to C:\links\target and a link "sub\loop" to the tree.
+// C:\links is planted from the Linux side before the tests run (support/link_trees.h):
+// C:\links\tree holds a link "outside" to C:\links\target and a link "sub\loop" to the tree.
 // Windows removes a directory link with RemoveDirectoryA; Wine refuses to while
 // the link's target is not empty, so there the links (and the folders holding
 // them) stay. Either way nothing behind a link is touched, and the walk ends.
 TEST(DirTreeLinks, LinksAreNeverFollowed) {
-    const DWORD attributes = GetFileAttributesA("C:\\links\\tree\\outside");
+    const DWORD attributes = GetFileAttributesA(links::kTreeOutside.c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the link fixture was not planted";
     ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    ASSERT_TRUE(PathExists("C:\\links\\tree\\sub\\file.txt"));
+    ASSERT_TRUE(PathExists(links::kTreeSubFile));
 
-    RemoveDirTree("C:\\links\\tree");
+    RemoveDirTree(links::kTree);
 
-    EXPECT_TRUE(PathExists("C:\\links\\target\\keep.txt"));
-    EXPECT_TRUE(PathExists("C:\\links\\target\\deeper\\keep.txt"));
-    EXPECT_EQ(LeftoversOtherThanLinks("C:\\links\\tree"), std::vector<std::string>());
+    EXPECT_TRUE(PathExists(links::kTargetFile));
+    EXPECT_TRUE(PathExists(links::kTargetDeeperFile));
+    EXPECT_EQ(LeftoversOtherThanLinks(links::kTree), std::vector<std::string>());
 }
 
 // C:\links\top is planted as a link to C:\links\top-target: the removal of a
 // link is the removal of the link alone, whichever way it is spelt.
-class DirTreeTopLink : public ::testing::TestWithParam<const char*> {};
+class DirTreeTopLink : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DirTreeTopLink, IsRemovedItselfAndNothingBehindItIsTouched) {
-    const DWORD attributes = GetFileAttributesA("C:\\links\\top");
+    const DWORD attributes = GetFileAttributesA(links::kTop.c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the link fixture was not planted";
     ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    ASSERT_TRUE(ChangeToDir("C:\\links"));
+    ASSERT_TRUE(ChangeToDir(links::kRoot));
 
     TreeRemovalReport report;
     RemoveDirTree(GetParam(), report);
 
     EXPECT_TRUE(report.topIsLink);
-    EXPECT_TRUE(PathExists("C:\\links\\top-target\\keep.lnk"));
-    EXPECT_TRUE(PathExists("C:\\links\\top-target\\sub\\keep.txt"));
-    EXPECT_EQ(CurrentDir(), "C:\\links");
+    EXPECT_TRUE(PathExists(links::TargetFile(links::kTopTarget)));
+    EXPECT_TRUE(PathExists(links::TargetSubFile(links::kTopTarget)));
+    EXPECT_EQ(CurrentDir(), links::kRoot);
     // Windows removes the link; Wine cannot remove a link to a folder that holds
     // something, and says why.
-    if (PathExists("C:\\links\\top")) {
+    if (PathExists(links::kTop)) {
         EXPECT_EQ(report.left, 1);
         EXPECT_NE(report.firstError, 0u);
     }
@@ -195,7 +196,7 @@ TEST_P(DirTreeTopLink, IsRemovedItselfAndNothingBehindItIsTouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, DirTreeTopLink,
-                         ::testing::Values("C:\\links\\top", "C:\\links\\top\\", "top"),
+                         ::testing::Values(links::kTop, links::kTop + "\\", std::string(links::kTopName)),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // A folder listed as a plain folder is swapped for a link (to C:\links\swap\target-TAG)
@@ -232,12 +233,12 @@ void SwapWhenReached(WalkStage stage, const std::wstring& path) {
         return;
     pendingSwap = nullptr;
     const std::string tag = request->tag;
-    const std::string done = "C:\\links\\swap\\done." + tag;
+    const std::string done = links::SwapDone(tag);
     DeleteFileA(done.c_str());
     // Written aside and renamed, so the swapper never reads half a request.
-    const std::string aside = "C:\\links\\swap\\writing." + tag;
+    const std::string aside = links::kSwap + "\\writing." + tag;
     WriteTextFile(aside, request->relative);
-    MoveFileExA(aside.c_str(), ("C:\\links\\swap\\request." + tag).c_str(), MOVEFILE_REPLACE_EXISTING);
+    MoveFileExA(aside.c_str(), links::SwapRequest(tag).c_str(), MOVEFILE_REPLACE_EXISTING);
     for (int waited = 0; waited < 3000 && !PathExists(done); ++waited) Sleep(10);
     request->outcome = ReadAll(done);
     DeleteFileA(done.c_str());
@@ -255,13 +256,13 @@ const char* StageName(WalkStage stage) {
 class DirTreeSwap : public ::testing::TestWithParam<WalkStage> {
 protected:
     std::string name = StageName(GetParam());
-    std::string area = "C:\\links\\swap\\" + name;
-    std::string moved = "C:\\links\\swap\\moved-" + name + "-tree-sub";
-    std::string target = "C:\\links\\swap\\target-" + name;
+    std::string area = links::kSwap + "\\" + name;
+    std::string moved = links::SwapMovedAside(name + "\\tree\\sub");
+    std::string target = links::SwapTarget(name);
     // The files of the swapped folder, and what the link leads to holds under the same names.
     std::vector<std::string> subFiles = {"b.txt", "b2.txt", "b3.txt", "deeper\\c.txt"};
     void SetUp() override {
-        ASSERT_TRUE(PathExists("C:\\links\\swap")) << "the link fixture was not planted";
+        ASSERT_TRUE(PathExists(links::kSwap)) << "the link fixture was not planted";
         ForceRemoveTree(area);
         ForceRemoveTree(moved);
         // A link left by an earlier run would lead the files below elsewhere.
@@ -273,7 +274,7 @@ protected:
         }
         WriteTextFile(target + "\\keep.txt", "keep");
         WriteTextFile(target + "\\deeper\\keep.txt", "keep");
-        ASSERT_TRUE(ChangeToDir("C:\\links\\swap"));
+        ASSERT_TRUE(ChangeToDir(links::kSwap));
     }
     void TearDown() override {
         SetTreeWalkHook(nullptr);
@@ -301,7 +302,7 @@ TEST_P(DirTreeSwap, FolderSwappedForALinkIsNeverReachedThrough) {
     EXPECT_FALSE(PathExists(area + "\\tree\\a.txt"));
     EXPECT_FALSE(PathExists(area + "\\tree\\zz.txt"));
     EXPECT_GE(report.left, 1);
-    EXPECT_EQ(CurrentDir(), "C:\\links\\swap");
+    EXPECT_EQ(CurrentDir(), links::kSwap);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, DirTreeSwap,
@@ -316,20 +317,19 @@ INSTANTIATE_TEST_SUITE_P(Moments, DirTreeSwap,
 // only the handle's name would tell, a query that costs Wine as much as the
 // deletion itself, and only a Linux program can make such a link.
 TEST(DirTreeLinks, LinkToAFileGoesAsTheSystemShowsIt) {
-    const std::string tree = "C:\\links\\walk\\tree";
-    const DWORD listed = GetFileAttributesA((tree + "\\file-link.txt").c_str());
+    const DWORD listed = GetFileAttributesA(links::kWalkFileLink.c_str());
     ASSERT_NE(listed, INVALID_FILE_ATTRIBUTES) << "the walk's link fixture was not planted";
-    ASSERT_TRUE(PathExists("C:\\links\\walk\\target.txt"));
+    ASSERT_TRUE(PathExists(links::kWalkTarget));
 
     TreeRemovalReport report;
-    RemoveDirTree(tree, report);
+    RemoveDirTree(links::kWalkTree, report);
 
-    EXPECT_FALSE(PathExists(tree + "\\a.txt"));
+    EXPECT_FALSE(PathExists(links::kWalkTreeFile));
     if (listed & FILE_ATTRIBUTE_REPARSE_POINT) {
-        EXPECT_TRUE(PathExists("C:\\links\\walk\\target.txt"));
-        EXPECT_FALSE(PathExists(tree));
+        EXPECT_TRUE(PathExists(links::kWalkTarget));
+        EXPECT_FALSE(PathExists(links::kWalkTree));
     } else {
-        EXPECT_FALSE(PathExists("C:\\links\\walk\\target.txt")) << "Wine now tells a link to a file apart";
+        EXPECT_FALSE(PathExists(links::kWalkTarget)) << "Wine now tells a link to a file apart";
     }
 }
 

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "support/files.h"
+#include "support/link_trees.h"
+#include "support/scope_exit.h"
 #include "uninstall/folder_guard.h"
 #include "uninstall/folder_paths.h"
 
 namespace {
-
-// Planted from the Linux side (scripts/plant-link-trees.sh).
-const std::string kGuard = "C:\\links\\guard\\";
-const std::string kProtected = kGuard + "Prot\xE4";  // a-umlaut in the code page
 
 std::string ShortForm(const std::string& path) {
     char buffer[MAX_PATH + 1] = {};
@@ -18,7 +16,7 @@ std::string ShortForm(const std::string& path) {
 
 struct GuardCase {
     const char* label;
-    std::string installDir;  // "<short>" + rest: the short form of kProtected, then rest
+    std::string installDir;  // "<short>" + rest: the short form of links::kGuardProtected, then rest
     bool removable;
 };
 void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.label; }
@@ -26,42 +24,44 @@ void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.label; }
 class FolderGuard : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(FolderGuard, JudgesTheFolderNotItsSpelling) {
-    ASSERT_TRUE(PathExists(kProtected + "\\inner")) << "the guard fixture was not planted";
+    ASSERT_TRUE(PathExists(links::kGuardProtectedInner)) << "the guard fixture was not planted";
     std::string dir = GetParam().installDir;
     if (dir.rfind("<short>", 0) == 0) {
-        const std::string shortForm = ShortForm(kProtected);
+        const std::string shortForm = ShortForm(links::kGuardProtected);
         ASSERT_NE(shortForm, "");
-        ASSERT_NE(shortForm, kProtected) << "no short name to test";
+        ASSERT_NE(shortForm, links::kGuardProtected) << "no short name to test";
         dir = shortForm + dir.substr(7);
     }
-    EXPECT_EQ(InstallFolderIsRemovable(dir, {kProtected}), GetParam().removable) << dir;
+    EXPECT_EQ(InstallFolderIsRemovable(dir, {links::kGuardProtected}), GetParam().removable) << dir;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FolderGuard,
+    // The upper-case, forward-slash and mixed-case cases spell the places of
+    // links::kGuard out, as a user could: their spelling is what they test.
     ::testing::Values(
-        GuardCase{"itself", kProtected, false},
+        GuardCase{"itself", links::kGuardProtected, false},
         GuardCase{"upperCaseBeyondAscii", "C:\\LINKS\\GUARD\\PROT\xC4", false},
-        GuardCase{"dotAndDotDot", kProtected + "\\inner\\..\\.", false},
-        GuardCase{"longPrefix", "\\\\?\\" + kProtected, false},
+        GuardCase{"dotAndDotDot", links::kGuardProtectedInner + "\\..\\.", false},
+        GuardCase{"longPrefix", "\\\\?\\" + links::kGuardProtected, false},
         GuardCase{"forwardSlashes", "C:/links/guard/Prot\xE4/", false},
         GuardCase{"shortName", "<short>", false},
         GuardCase{"shortNameTrailing", "<short>\\", false},
-        GuardCase{"link", kGuard + "to-prot", false},
+        GuardCase{"link", links::kGuardToProtected, false},
         GuardCase{"holder", "c:\\Links\\Guard", false},
-        GuardCase{"linkToHolder", kGuard + "to-guard", false},
+        GuardCase{"linkToHolder", links::kGuardToGuard, false},
         GuardCase{"linkToHolderUpperCase", "C:\\LINKS\\GUARD\\TO-GUARD\\", false},
-        GuardCase{"tooLong", kGuard + "other\\" + std::string(300, 'x'), false},
-        GuardCase{"tooLongButDots", kGuard + "other" + [] {
+        GuardCase{"tooLong", links::kGuardOther + "\\" + std::string(300, 'x'), false},
+        GuardCase{"tooLongButDots", links::kGuardOther + [] {
                       std::string dots;
                       while (dots.size() < 300) dots += "\\.";
                       return dots;
                   }(), false},
-        GuardCase{"sibling", kGuard + "other", true},
-        GuardCase{"inside", kProtected + "\\inner", true},
-        GuardCase{"insideThroughLink", kGuard + "to-prot\\inner", true},
-        GuardCase{"otherLetter", kGuard + "Prot\xE5", true},
-        GuardCase{"absent", kGuard + "absent", true}),
+        GuardCase{"sibling", links::kGuardOther, true},
+        GuardCase{"inside", links::kGuardProtectedInner, true},
+        GuardCase{"insideThroughLink", links::kGuardToProtected + "\\inner", true},
+        GuardCase{"otherLetter", links::kGuard + "\\Prot\xE5", true},
+        GuardCase{"absent", links::kGuard + "\\absent", true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 const char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
@@ -113,6 +113,12 @@ TEST(ProtectedFolders, HoldEveryShellFolderOfTheUserAndOfAllUsers) {
 
 // Reading them changes nothing, and values that are no strings or too long are passed over.
 TEST(ProtectedFolders, OnlyReadAndPassOverValuesThatAreNoFolders) {
+    // The user's real Shell Folders key, which the end-to-end runs read: emptied
+    // of the test's values even when a step below fails.
+    const ScopeExit removeTestValues([] {
+        for (const char* name : {"UninstTestsDword", "UninstTestsHuge", "UninstTestsMulti"})
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, kShellFolders, name);
+    });
     const DWORD one = 1;
     const std::string huge(1 << 20, 'x');
     ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, "UninstTestsDword", REG_DWORD, &one, sizeof one),
@@ -134,8 +140,6 @@ TEST(ProtectedFolders, OnlyReadAndPassOverValuesThatAreNoFolders) {
               ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kShellFolders, "Desktop", RRF_RT_REG_SZ), desktop);
-    for (const char* name : {"UninstTestsDword", "UninstTestsHuge", "UninstTestsMulti"})
-        RegDeleteKeyValueA(HKEY_CURRENT_USER, kShellFolders, name);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # scripts/plant-link-trees.sh (which runs first and empties C:\links):
 #   C:\links\walk\tree\          a file, and "file-link.txt" -> C:\links\walk\target.txt
 #   C:\links\walk\target.txt     what the link to a file leads to
-# Wine cannot make links itself; they are made here, from the Linux side.
+# Wine cannot make links itself; they are made here, from the Linux side. The
+# tests name these places in tests/support/link_trees.h.
 set -eu
 base="$(realpath -m "$1")/drive_c/links/walk"
 rm -rf "$base"
