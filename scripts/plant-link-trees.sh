@@ -1,7 +1,7 @@
 #!/bin/sh
 # Plants, inside the sandboxed prefix, trees that hold directory links made on
 # the Linux side, for the tree-removal tests:
-#   C:\links\tree\   files, a folder, "outside" -> C:\links\target, "loop" -> C:\links\tree
+#   C:\links\tree\   files, a folder, "outside" -> C:\links\target, "sub\loop" -> C:\links\tree
 #   C:\links\target\ files that must survive
 # and the trees below. The tests name these places in tests/support/link_trees.h:
 # a place moved here is moved there too.
