@@ -27,3 +27,9 @@ std::string Environment(const char* name) {
     const DWORD length = GetEnvironmentVariableA(name, buffer.data(), static_cast<DWORD>(buffer.size()));
     return length < buffer.size() ? std::string(buffer.data(), length) : std::string();
 }
+
+std::string ExpandedEnvironment(const std::string& text, unsigned long maxChars) {
+    std::vector<char> buffer(maxChars);
+    const DWORD length = ExpandEnvironmentStringsA(text.c_str(), buffer.data(), maxChars);
+    return length > 0 && length <= maxChars ? std::string(buffer.data()) : std::string();
+}

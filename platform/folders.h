@@ -8,3 +8,6 @@ std::string SystemDirectory();
 std::string SystemWow64Directory();
 // The variable's value, or "" when it is unset or longer than a variable can be.
 std::string Environment(const char* name);
+// text with its %VARIABLE% references expanded from the process's environment;
+// "" when that fails or needs more than maxChars characters, the NUL included.
+std::string ExpandedEnvironment(const std::string& text, unsigned long maxChars);

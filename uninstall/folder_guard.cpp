@@ -20,19 +20,13 @@ constexpr const char* kFolderVariables[] = {
 
 constexpr DWORD kMaxText = 32768;
 
-std::string Expanded(const std::string& text) {
-    std::vector<char> buffer(kMaxText);
-    const DWORD length = ExpandEnvironmentStringsA(text.c_str(), buffer.data(), kMaxText);
-    return length > 0 && length <= kMaxText ? std::string(buffer.data()) : std::string();
-}
-
 // Every string value of root\keyPath, read into bounded buffers (longer ones are
 // passed over); REG_EXPAND_SZ values expanded.
 void AddStringValues(HKEY root, const char* keyPath, std::vector<std::string>& out) {
     RegistryAccessor registry(root);
     if (registry.OpenKey(keyPath, RegistryAccessor::kReadAccess) != ERROR_SUCCESS) return;
     for (const auto& value : registry.StringValues(kMaxText))
-        out.push_back(value.type == REG_EXPAND_SZ ? Expanded(value.text) : value.text);
+        out.push_back(value.type == REG_EXPAND_SZ ? ExpandedEnvironment(value.text, kMaxText) : value.text);
 }
 
 // The canonical folder and every folder above it, up to its root.

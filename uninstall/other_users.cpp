@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <sddl.h>
 
-
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/handles.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -69,11 +69,7 @@ std::string ReadPathValue(const RegistryAccessor& key, const char* name, bool ex
         why = std::string("its ") + name + " value is not a string (type " + std::to_string(type) + ")";
         return "";
     }
-    if (type == REG_EXPAND_SZ) {
-        char expanded[MAX_PATH + 1] = {};
-        const DWORD length = ExpandEnvironmentStringsA(text.c_str(), expanded, sizeof expanded);
-        text = length > 0 && length <= sizeof expanded ? expanded : "";
-    }
+    if (type == REG_EXPAND_SZ) text = ExpandedEnvironment(text, MAX_PATH + 1);
     if (TrimBlanks(text).empty())
         why = std::string("its ") + name + " value is empty";
     else if (CanonicalFolderPath(text).empty())

@@ -21,6 +21,12 @@ std::string ImagePathOf(HANDLE process) {
 
 }  // namespace
 
+bool EndProcess(HANDLE process) {
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process, &exitCode);
+    return TerminateProcess(process, exitCode) != 0;
+}
+
 void EndProcessesInside(const std::string& installDir, unsigned long pauseMs, RunLog& log) {
     const std::string folder = FoldedLongForm(installDir);
     if (folder.empty()) return;
@@ -47,9 +53,7 @@ void EndProcessesInside(const std::string& installDir, unsigned long pauseMs, Ru
         // inside means strictly below the installation folder.
         const std::string folded = FoldedLongForm(image);
         if (folded.empty() || folded == folder || !IsSameOrInside(folded, folder)) continue;
-        DWORD exitCode = 0;
-        GetExitCodeProcess(process.get(), &exitCode);
-        if (TerminateProcess(process.get(), exitCode)) {
+        if (EndProcess(process.get())) {
             log.Line("program " + image + ": ended process " + std::to_string(id));
             Sleep(pauseMs);
         } else {

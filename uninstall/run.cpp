@@ -125,10 +125,7 @@ unsigned long TerminateByWindowClass(const std::string& className) {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     UniqueHandle process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    if (!process) return 0;
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.get(), &exitCode);
-    return TerminateProcess(process.get(), exitCode) ? processId : 0;
+    return process && EndProcess(process.get()) ? processId : 0;
 }
 
 // Deletes the product's information file in the Windows directory, whatever its

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "uninstall_fixture.h"
-#include "../support/scope_exit.h"
+#include "platform/handles.h"
 
 namespace {
 
@@ -102,9 +102,8 @@ TEST_F(OneRun, RunWaitingForARunThatIsEndedGoesOn) {
 TEST_F(OneRun, QuietRunAfterAnEndedRunGoesOn) {
     StartedProcess first = StartWaitingRun();
     // Another handle, as a waiting run has one, keeps the mutex after its holder ends.
-    const HANDLE other = OpenMutexA(SYNCHRONIZE, FALSE, kOneRunMutex);
-    ASSERT_NE(other, nullptr) << GetLastError();
-    const ScopeExit closeOther([other] { CloseHandle(other); });
+    const UniqueHandle other(OpenMutexA(SYNCHRONIZE, FALSE, kOneRunMutex));
+    ASSERT_TRUE(other) << GetLastError();
     ASSERT_TRUE(TerminateProcess(first.Handle(), 1));
     ASSERT_TRUE(first.HasEnded(5000));
     ExpectNothingRemoved();
