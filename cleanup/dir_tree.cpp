@@ -133,6 +133,14 @@ struct Folder {
     Leftovers below;
     bool listedAll = false;          // its listing was read to the end
     bool emptying = false;           // something of it went
+    bool holdsOwn = false;           // the running program's own file lies in it, or below
+};
+
+// A folder that holds the running program's own file: kept open, and removed
+// once that file was set aside, after everything else of the tree.
+struct HeldFolder {
+    Folder folder;
+    std::wstring path;               // its full path, with a trailing backslash
 };
 
 class TreeWalk {
@@ -158,16 +166,22 @@ public:
             stack_[depth].subfolders.pop_back();
             Enter(depth, sub);
         }
+        if (!held_.empty()) RemoveHeld(level);
     }
 
     // Notes an entry that could not be removed: scheduled for deletion at restart
     // when that is allowed and works, otherwise left. The entry is name in the
     // folder the walk holds at depth (that folder itself when name is empty).
     void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, bool mayDefer, Leftovers& level) {
+        Note([&] { return WithoutTrailingBackslash(PathOf(depth) + name); }, error, mayDefer, level);
+    }
+
+    // The same for an entry whose full path path() makes, only when it is needed.
+    template <typename Path>
+    void Note(const Path& path, DWORD error, bool mayDefer, Leftovers& level) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
         if (report_ && report_->scheduleInUse && mayDefer) {
-            const std::wstring path = WithoutTrailingBackslash(PathOf(depth) + name);
-            if (MoveFileExW(WithLongPathPrefix(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+            if (MoveFileExW(WithLongPathPrefix(path()).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
                 ++report_->scheduled;
                 level.scheduled = true;
                 return;
@@ -247,6 +261,12 @@ private:
             error = RemoveFile(folder.handle.get(), name);
             // A read-only file stays, now and after a restart.
             mayDefer = IsInUse(error) && !(attributes & FILE_ATTRIBUTE_READONLY);
+            if (mayDefer && IsOwnFile(folder.handle.get(), name)) {
+                folder.holdsOwn = true;
+                ownName_ = std::move(name);
+                ownError_ = error;
+                return;
+            }
         }
         if (error) NoteUnremoved(depth, name, error, mayDefer, folder.below);
         Went(depth);
@@ -307,23 +327,73 @@ private:
         List(depth + 1);
     }
 
+    // Whether name, a file of the folder that is in use, is the running
+    // program's own file; if so, it is kept open to be set aside at the end.
+    bool IsOwnFile(HANDLE folder, const std::wstring& name) {
+        if (!report_ || !report_->ownFile || !report_->setAside || own_) return false;
+        UniqueFile file;
+        FileIdentity identity;
+        if (!NT_SUCCESS(OpenBelow(folder, name, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+                                  FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
+                                  file)) ||
+            !IdentityOf(file.get(), identity) || !(identity == *report_->ownFile))
+            return false;
+        report_->ownFileFound = true;
+        own_ = std::move(file);
+        return true;
+    }
+
     // Removes a folder whose walk is over (popped from the walk, whose last
     // folder is now its parent), through its own handle, or notes why it stays.
+    // One that holds the program's own file waits, open, for the end of the walk.
     void RemoveEmptied(Folder& folder, Leftovers& above) {
+        if (folder.holdsOwn) {
+            std::wstring path = stack_.empty() ? top_ : PathOf(stack_.size() - 1) + folder.name + L"\\";
+            if (!stack_.empty()) stack_.back().holdsOwn = true;
+            held_.push_back({std::move(folder), std::move(path)});
+            return;
+        }
+        RemoveFolder(folder, [&] { return WithoutTrailingBackslash(PathOf(stack_.empty() ? 0 : stack_.size() - 1) + folder.name); },
+                     above);
+    }
+
+    template <typename Path>
+    void RemoveFolder(Folder& folder, const Path& path, Leftovers& above) {
         const DWORD error = folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
         folder.handle.reset();
         if (error) {
             // Only a folder whose contents were seen and all went or were scheduled may follow them.
             const bool mayDefer = folder.listedAll && !folder.below.left && (folder.below.scheduled || IsInUse(error));
-            NoteUnremoved(stack_.empty() ? 0 : stack_.size() - 1, folder.name, error, mayDefer, folder.below);
+            Note(path, error, mayDefer, folder.below);
         }
         above.Add(folder.below);
+    }
+
+    // The walk's last act: the program's own file is set aside (out of the tree,
+    // so that the folders holding it can go now, not at the next restart), and
+    // those folders are removed, deepest first. Not set aside, it is in use as
+    // any other file.
+    void RemoveHeld(Leftovers& level) {
+        report_->setAsideError = report_->setAside(own_.get(), ownName_);
+        own_.reset();
+        HeldFolder& deepest = held_.front();
+        if (report_->setAsideError)
+            Note([&] { return deepest.path + ownName_; }, ownError_, true, deepest.folder.below);
+        for (std::size_t i = 0; i < held_.size(); ++i) {
+            Leftovers& above = i + 1 < held_.size() ? held_[i + 1].folder.below : level;
+            RemoveFolder(held_[i].folder, [&] { return WithoutTrailingBackslash(held_[i].path); }, above);
+        }
+        held_.clear();
     }
 
     TreeRemovalReport* report_;
     std::wstring top_;               // the top's full path with a trailing backslash
     std::vector<ULONGLONG> buffer_;  // one listing at a time, aligned as the entries need
     std::vector<Folder> stack_;      // the folders being emptied, top first: the walk's way down lives on the heap
+    UniqueFile own_;                 // the program's own file, once found
+    std::wstring ownName_;           // its name in its folder
+    DWORD ownError_ = 0;             // why it could not be deleted
+    std::vector<HeldFolder> held_;   // the folders that hold it, deepest first
 };
 
 void RemoveTree(const std::string& dir, TreeRemovalReport* report) {

@@ -1,6 +1,9 @@
 // Directory tree removal, walking through folder handles.
 #pragma once
+#include <functional>
 #include <string>
+
+#include "platform/files.h"
 
 // What a tree removal could not do, and what it left for the next restart.
 struct TreeRemovalReport {
@@ -11,6 +14,17 @@ struct TreeRemovalReport {
     int left = 0;                    // files and folders that stay
     unsigned long firstError = 0;    // the Windows error of the first that stays
     bool topIsLink = false;          // dir itself was a link: only the link was removed
+
+    // In: the running program's own file, which cannot be deleted while it runs.
+    // Found in use in the tree (by what it is, not by its name), it is neither
+    // left nor scheduled: it stays open, and once everything else of the tree
+    // was done, setAside is given its handle (opened with DELETE access) and its
+    // name, and moves it out (0, or why it could not); then the folders that
+    // held it go. Not moved, it counts as any file in use.
+    const FileIdentity* ownFile = nullptr;
+    std::function<unsigned long(HANDLE file, const std::wstring& name)> setAside;
+    bool ownFileFound = false;       // out: it was in the tree
+    unsigned long setAsideError = 0; // out: why setAside could not move it (0: moved)
 };
 
 // Removes dir with every file and folder below it, bottom-up, at any depth and

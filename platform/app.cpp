@@ -21,6 +21,15 @@ std::string ModulePath() {
 
 }  // namespace
 
+bool RestrictDllSearch() {
+    SetDllDirectoryA("");
+    // Looked up, not imported: a program that imports it does not start where it is missing.
+    using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD);
+    const auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+    return setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 bool WindowStationIsVisible() {
     const HWINSTA station = GetProcessWindowStation();
     USEROBJECTFLAGS flags = {};

@@ -6,6 +6,14 @@
 
 #include <string>
 
+// Restricts the search for DLLs loaded by name after start to the system
+// folder: not the program's own folder, which a user may be able to write to,
+// nor the current directory. The program's first act, before anything that may
+// load a DLL (a window, a message box). Where the system lacks the call
+// (Windows 7 without its 2011 update), only the current directory leaves the
+// search. Returns whether the search is the system folder alone.
+bool RestrictDllSearch();
+
 // Whether anyone can see the process's windows: false on a window station
 // without WSF_VISIBLE (a service's, session 0's, one a deployment tool made).
 // A station whose flags cannot be read counts as visible, as it always did.

@@ -11,6 +11,8 @@
 #include "uninstall/run_options.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Elevated, started from a folder a user may write to: no DLL from there.
+    RestrictDllSearch();
     const std::string commandLine = GetCommandLineA();
     RunOptions options = ParseRunOptions(commandLine);
     // Started where no one sees a window (as the system account by a deployment

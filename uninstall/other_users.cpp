@@ -9,8 +9,9 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "platform/token.h"
 #include "uninstall/folder_guard.h"
-#include "uninstall/run.h"
+#include "uninstall/product_folder.h"
 #include "uninstall/run_log.h"
 
 namespace {
@@ -23,20 +24,6 @@ const char kHiveNamePrefix[] = "Tolvane8.Uninstall.Hive.";
 constexpr const char* kUserSidPrefixes[] = {"S-1-5-21-", "S-1-12-1-"};
 
 std::string ErrorText(DWORD error) { return "Windows error " + std::to_string(error); }
-
-std::string OwnSid() {
-    HANDLE opened = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return "";
-    UniqueHandle token(opened);
-    std::vector<BYTE> buffer(512);
-    DWORD size = 0;
-    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size))
-        return "";
-    char* text = nullptr;
-    if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) return "";
-    UniqueLocal owned(text);
-    return text;
-}
 
 bool IsUserSid(const std::string& sid) {
     for (const char* prefix : kUserSidPrefixes)

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "cleanup/dir_tree.h"
 #include "cleanup/registry_ops.h"
 #include "platform/app.h"
 #include "platform/files.h"
@@ -15,6 +14,8 @@
 #include "platform/text.h"
 #include "uninstall/folder_guard.h"
 #include "uninstall/other_users.h"
+#include "uninstall/own_file.h"
+#include "uninstall/product_folder.h"
 #include "uninstall/product_processes.h"
 #include "uninstall/run_log.h"
 #include "uninstall/run_options.h"
@@ -138,20 +139,6 @@ unsigned long RemoveInfoFile() {
 
 }  // namespace
 
-// The installation folder and the Start-menu group. What is in use there waits
-// for the next restart only when mayDefer: the deletion then runs as the system,
-// by a path that no unelevated program may be able to swap for a link meanwhile.
-void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log) {
-    log.RemovesFolder(dir);
-    TreeRemovalReport report;
-    report.scheduleInUse = mayDefer;
-    const bool before = PathExists(dir);
-    RemoveDirTree(dir, report);
-    if (report.topIsLink) log.Line(dir + ": a link; only the link is removed, never what it leads to");
-    log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0,
-                report.firstError);
-}
-
 RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     std::string installDir = Read(kInstallRecord);
     log.Line("InstallDir: \"" + installDir + "\"");
@@ -193,8 +180,14 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     const unsigned long infoError = RemoveInfoFile();
     log.Removal(InfoFilePath(), infoFileWasThere, PathExists(InfoFilePath()), false, infoError);
 
+    // What is in use there waits for the next restart only inside Program Files:
+    // the deletion then runs as the system, by a path that no unelevated program
+    // may be able to swap for a link meanwhile. The uninstaller's own file,
+    // started from there, leaves the folder instead.
+    FileIdentity ownFile;
+    const bool ownFileKnown = OwnProgramFile(ownFile);
     if (ownFolder)
-        RemoveProductFolder(installDir, IsInsideProgramFiles(installDir), log);
+        RemoveProductFolder(installDir, IsInsideProgramFiles(installDir), log, ownFileKnown ? &ownFile : nullptr);
     else
         log.Skipped(installDir, "not a folder of the product's own");
     // An empty or relative shell folder would aim these at the current drive.

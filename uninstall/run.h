@@ -13,8 +13,3 @@ enum class RunEnd { NotFound, Refused, Unanswered, Done };
 // outcome of each step in log; a registry value that is not a string ends it
 // with RegistryReadError. A quiet run shows nothing and never asks.
 RunEnd RunUninstall(const RunOptions& options, RunLog& log);
-
-// Removes a folder of the product (the installation folder, a Start-menu group)
-// with the tree walk and logs the outcome. What is in use waits for the next
-// restart only when mayDefer.
-void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log);

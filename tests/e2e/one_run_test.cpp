@@ -12,6 +12,7 @@
 
 #include "uninstall_fixture.h"
 #include "platform/handles.h"
+#include "platform/token.h"
 
 namespace {
 
@@ -167,27 +168,13 @@ struct PlantedCase {
 };
 void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.label; }
 
-std::string UserSid() {
-    HANDLE token = nullptr;
-    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-    char buffer[256] = {};
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
-    CloseHandle(token);
-    char* text = nullptr;
-    ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text);
-    const std::string sid = text ? text : "";
-    LocalFree(text);
-    return sid;
-}
-
 class PlantedMutex : public OneRun, public ::testing::WithParamInterface<PlantedCase> {
 protected:
     HANDLE planted = nullptr;
 
     void SetUp() override {
         OneRun::SetUp();
-        const std::string sid = UserSid();
+        const std::string sid = OwnSid();
         ASSERT_FALSE(sid.empty());
         ASSERT_NE(sid, "S-1-5-32-544");
         PSECURITY_DESCRIPTOR descriptor = nullptr;

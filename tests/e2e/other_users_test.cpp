@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/token.h"
 #include "uninstall_fixture.h"
 #include "../support/link_trees.h"
 #include "../support/scope_exit.h"
@@ -35,22 +36,6 @@ bool EnableHivePrivileges() {
     }
     CloseHandle(token);
     return all;
-}
-
-std::string OwnSid() {
-    HANDLE token = nullptr;
-    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
-    BYTE buffer[512];
-    DWORD size = 0;
-    std::string sid;
-    char* text = nullptr;
-    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
-        ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
-        sid = text;
-        LocalFree(text);
-    }
-    CloseHandle(token);
-    return sid;
 }
 
 // The names under HKEY_USERS that a run loads a hive as.

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/paths.h"
 #include "uninstall_fixture.h"
 #include "../support/link_trees.h"
+#include "../support/scope_exit.h"
 
 namespace {
 
@@ -235,29 +237,99 @@ TEST_F(Unattended, ReadOnlyFileStaysUnscheduledAndTheRunSaysSo) {
     ForceRemoveTree(layout.installDir);
 }
 
-// Started from the installation folder, where users find it: its own file
-// cannot go while it runs.
-class StartedFromTheFolder : public Unattended, public ::testing::WithParamInterface<bool> {};
+// Started from the installation folder, as the installed-programs entry starts
+// it: the program's own file, which cannot be deleted while it runs, leaves the
+// folder last, for a folder of its own in the Windows folder's Temp, and the
+// installation folder goes at once. Nothing of it waits for the restart but
+// what another program holds.
+struct OwnFileCase {
+    const char* label;
+    const char* installDir;  // "" keeps the planted folder in Program Files
+    const char* subfolder;   // where the program lies in it ("" at its top)
+    const char* arguments;
+    bool heldFile;           // another file of the folder is held open by another program
+};
+void PrintTo(const OwnFileCase& c, std::ostream* os) { *os << c.label; }
 
-TEST_P(StartedFromTheFolder, SchedulesItsOwnFileAndTheFolder) {
-    const bool quiet = GetParam();
-    const std::string own = layout.installDir + "\\Uninst.exe";
+class StartedFromTheFolder : public Unattended, public ::testing::WithParamInterface<OwnFileCase> {
+protected:
+    void TearDown() override {
+        RemoveSetAsideFolders();
+        Unattended::TearDown();
+    }
+};
+
+TEST_P(StartedFromTheFolder, LeavesItLastAndTheFolderGoesAtOnce) {
+    const OwnFileCase& c = GetParam();
+    if (*c.installDir) {
+        ClearInstallation(layout);
+        layout.installDir = c.installDir;
+        PlantInstallation(layout);
+    }
+    const std::string folder = layout.installDir + (*c.subfolder ? "\\" + std::string(c.subfolder) : "");
+    const std::string own = folder + "\\Uninst.exe";
+    MakeFolders(folder);
     ASSERT_TRUE(CopyFileA(ProgramBeside("Uninst.exe").c_str(), own.c_str(), FALSE));
+    const std::string held = layout.installDir + "\\data\\held.dat";
+    std::vector<StartedProcess> holder;
+    if (c.heldFile) {
+        WriteTextFile(held, "in use");
+        holder.push_back(StartFileHolder(held));
+    }
     StartProductPrograms();
 
-    const RunResult result = RunProgram(own, quiet ? "/quiet" : "/y", {Answer::Ok});
+    const bool quiet = std::string(c.arguments) == "/quiet";
+    const RunResult result = RunProgram(own, c.arguments, {Answer::Ok});
     ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitCode, quiet ? kRestart : kSuccess);
+    EXPECT_EQ(result.exitCode, c.heldFile ? kRestart : kSuccess);
     EXPECT_EQ(result.dialogs, quiet ? Dialogs{} : Dialogs{kFinish});
-    EXPECT_TRUE(IsPendingDeletion(own));
-    EXPECT_TRUE(IsPendingDeletion(layout.installDir));
-    EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
-    ExpectTraces([&](const Trace& t) { return t.path == layout.installDir; });
-    ForceRemoveTree(layout.installDir);
+    ExpectProgramsRunning(false);
+    EXPECT_FALSE(PathExists(own));
+    const std::vector<std::string> restart =
+        c.heldFile ? std::vector<std::string>{held, layout.installDir + "\\data", layout.installDir}
+                   : std::vector<std::string>{};
+    std::vector<std::string> pendingHere;
+    const std::string inside = FoldedLongForm(layout.installDir);
+    for (const std::string& path : PendingDeletions())
+        if (IsSameOrInside(FoldedLongForm(path), inside)) pendingHere.push_back(path);
+    EXPECT_EQ(pendingHere, restart);
+    ExpectTraces([&](const Trace& t) { return c.heldFile && t.path == layout.installDir; });
+
+    // The copy that ran waits for the restart in a new folder that only the
+    // system and administrators may change.
+    const std::vector<std::string> aside = SetAsideFolders();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(PathExists(aside[0] + "\\Uninst.exe"));
+    std::vector<std::string> pendingAside;
+    for (const std::string& path : PendingDeletions())
+        if (IsSameOrInside(FoldedLongForm(path), FoldedLongForm(aside[0]))) pendingAside.push_back(path);
+    EXPECT_EQ(pendingAside, (std::vector<std::string>{aside[0] + "\\Uninst.exe", aside[0]}));
+    EXPECT_EQ(PendingDeletions().size(), restart.size() + 2);
+    EXPECT_EQ(AccessOf(aside[0]), AdministratorsOnlyAccess());
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, StartedFromTheFolder, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "quiet" : "interactive"; });
+INSTANTIATE_TEST_SUITE_P(
+    Places, StartedFromTheFolder,
+    ::testing::Values(OwnFileCase{"programFilesQuiet", "", "", "/quiet", false},
+                      OwnFileCase{"programFilesInteractive", "", "", "/y", false},
+                      OwnFileCase{"outsideProgramFiles", "C:\\QX", "", "/quiet", false},
+                      OwnFileCase{"inASubfolder", "C:\\QX", "bin", "/quiet", false},
+                      OwnFileCase{"besideAFileInUse", "", "", "/quiet", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Started from anywhere else (a deployment tool's cache), its file is not touched.
+TEST_F(Unattended, StartedFromElsewhereLeavesItsOwnFileAlone) {
+    const std::string own = "C:\\cache\\Uninst.exe";
+    MakeFolders("C:\\cache");
+    const ScopeExit removeCopy([&] { ForceRemoveTree("C:\\cache"); });
+    ASSERT_TRUE(CopyFileA(ProgramBeside("Uninst.exe").c_str(), own.c_str(), FALSE));
+    const RunResult result = RunProgram(own, "/quiet", {Answer::None});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, kSuccess);
+    ExpectAllProductTracesGone();
+    EXPECT_TRUE(PathExists(own));
+    EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
+}
 
 // A file in use where an unelevated program could swap its folder for a link
 // before the restart: it is left, never scheduled, and the run says so.

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "../support/files.h"
+#include "../support/restart.h"
 #include "../tools/installation.h"
 #include "../tools/session.h"
 
@@ -28,40 +29,6 @@ inline SeenDialog ErrorBox(const std::string& valueName) {
 
 inline const char* const kProductClasses[] = {"TQX7", "TQXupdate", "TQXP", "TZRBstarter", "TQXmaker"};
 inline constexpr DWORD kStillActive = 259;
-inline const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
-
-// The paths scheduled for deletion at the next restart, without their "\??\" prefix.
-inline std::vector<std::string> PendingDeletions() {
-    std::vector<char> data(1 << 20);
-    DWORD size = static_cast<DWORD>(data.size());
-    std::vector<std::string> deletions;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations",
-                     RRF_RT_REG_MULTI_SZ, nullptr, data.data(), &size) != ERROR_SUCCESS)
-        return deletions;
-    // Pairs of strings, a source and its destination ("" for a deletion), so the
-    // data is split by its size, not at the first empty string.
-    std::vector<std::string> strings;
-    std::string current;
-    for (std::size_t at = 0; at < size; ++at) {
-        if (data[at] != '\0') {
-            current += data[at];
-        } else {
-            strings.push_back(current);
-            current.clear();
-        }
-    }
-    for (std::size_t i = 0; i + 1 < strings.size(); i += 2) {
-        std::string source = strings[i];
-        if (source.rfind("\\??\\", 0) == 0) source = source.substr(4);
-        if (strings[i + 1].empty()) deletions.push_back(source);
-    }
-    return deletions;
-}
-
-inline void ClearPendingDeletions() {
-    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations");
-}
-
 // The exit codes of an unattended run, as deployment tools know them: spelled
 // here, not taken from the program, so that a wrong code there shows.
 constexpr DWORD kSuccess = 0, kCancelled = 1602, kFatal = 1603, kNotInstalled = 1605, kAnotherRun = 1618,

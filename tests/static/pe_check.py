@@ -9,10 +9,15 @@ import sys
 
 RT_VERSION, RT_MANIFEST = 16, 24
 MACHINE = {"win32": (0x014C, 0x10B, "PE32"), "win64": (0x8664, 0x20B, "PE32+")}
-# What a bare Windows has; anything else (libgcc_s_*.dll, libstdc++-6.dll,
-# libwinpthread-1.dll) would have to be shipped beside the program.
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "msvcrt.dll", "ntdll.dll",
-               "shell32.dll", "ole32.dll", "gdi32.dll", "version.dll"}
+# The DLLs Windows always loads from its system folder (the KnownDLLs of
+# Windows 7 and later, and ntdll): an import of any other (version.dll,
+# libgcc_s_*.dll, libstdc++-6.dll, libwinpthread-1.dll) would be looked up
+# first in the program's own folder, where a user may have planted one that
+# would then run with the elevated program's rights.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "msvcrt.dll", "ntdll.dll", "gdi32.dll",
+               "shell32.dll", "ole32.dll", "oleaut32.dll", "comdlg32.dll", "imm32.dll", "rpcrt4.dll",
+               "sechost.dll", "shlwapi.dll", "psapi.dll", "setupapi.dll", "ws2_32.dll", "normaliz.dll",
+               "nsi.dll", "wldap32.dll", "imagehlp.dll", "msctf.dll"}
 
 
 class Pe:
@@ -89,7 +94,7 @@ def problems(path, arch, version):
         yield "not a Windows GUI program (subsystem %d)" % pe.subsystem
     for dll in pe.imports():
         if dll.lower() not in SYSTEM_DLLS:
-            yield "needs %s, which a bare Windows lacks" % dll
+            yield "needs %s, which Windows does not always load from its system folder" % dll
     resources = pe.resources()
     manifests = resources.get(RT_MANIFEST, [])
     if len(manifests) != 1:

@@ -1,0 +1,146 @@
+// The installation folder's removal when the running program's own file lies
+// in it, with a running program standing in for the uninstaller; and the DLL
+// search of the elevated program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/app.h"
+#include "platform/files.h"
+#include "support/files.h"
+#include "support/restart.h"
+#include "support/scope_exit.h"
+#include "tools/session.h"
+#include "uninstall/own_file.h"
+#include "uninstall/product_folder.h"
+#include "uninstall/run_log.h"
+
+namespace {
+
+const char kFolder[] = "C:\\own-file-test";
+
+struct MoveCase {
+    const char* label;
+    bool otherVolume;  // the seam: the file taken to lie on another volume than the Windows folder
+    bool mayDefer;     // an installation folder in Program Files
+};
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.label; }
+
+class OwnFile : public ::testing::TestWithParam<MoveCase> {
+protected:
+    void SetUp() override {
+        ClearPendingDeletions();
+        WriteTextFile(std::string(kFolder) + "\\data\\a.txt", "a");
+        WriteTextFile(std::string(kFolder) + "\\b.txt", "b");
+        MakeFolders(std::string(kFolder) + "\\bin");
+        ASSERT_TRUE(CopyFileA(ProgramBeside("window_owner.exe").c_str(), own.c_str(), FALSE));
+    }
+    void TearDown() override {
+        SetOwnFileOnAnotherVolume(false);
+        RemoveSetAsideFolders();
+        ClearPendingDeletions();
+        ForceRemoveTree(kFolder);
+    }
+    const std::string own = std::string(kFolder) + "\\bin\\Owner.exe";
+};
+
+TEST_P(OwnFile, GoesLastOutOfTheFolderOrStaysAsAFileInUse) {
+    const MoveCase& c = GetParam();
+    std::vector<StartedProcess> running;
+    running.emplace_back(own, "TOwnFileTest");
+    Sleep(300);
+    ASSERT_FALSE(running.back().HasEnded());
+    ASSERT_FALSE(DeleteFileA(own.c_str())) << "a running program's file could be deleted";
+    FileIdentity identity;
+    ASSERT_TRUE(IdentityOf(own, identity));
+
+    SetOwnFileOnAnotherVolume(c.otherVolume);
+    RunLog log;
+    RemoveProductFolder(kFolder, c.mayDefer, log, &identity);
+
+    EXPECT_FALSE(PathExists(std::string(kFolder) + "\\data"));
+    EXPECT_FALSE(PathExists(std::string(kFolder) + "\\b.txt"));
+    if (!c.otherVolume) {
+        EXPECT_FALSE(PathExists(kFolder));
+        const std::vector<std::string> aside = SetAsideFolders();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(PathExists(aside[0] + "\\Owner.exe"));
+        EXPECT_EQ(AccessOf(aside[0]), AdministratorsOnlyAccess());
+        EXPECT_EQ(PendingDeletions(), (std::vector<std::string>{aside[0] + "\\Owner.exe", aside[0]}));
+        EXPECT_TRUE(Contains(log.Text(), "moved out into " + aside[0])) << log.Text();
+        EXPECT_FALSE(log.AnyLeft());
+        EXPECT_FALSE(log.AnyScheduled());
+    } else {
+        // As a file in use: waiting for the restart in Program Files, left elsewhere.
+        EXPECT_TRUE(PathExists(own));
+        EXPECT_EQ(SetAsideFolders(), std::vector<std::string>{});
+        const std::vector<std::string> scheduled = {own, std::string(kFolder) + "\\bin", kFolder};
+        EXPECT_EQ(PendingDeletions(), c.mayDefer ? scheduled : std::vector<std::string>{});
+        EXPECT_TRUE(Contains(log.Text(), "not moved out, it lies on another volume than the Windows folder"))
+            << log.Text();
+        EXPECT_EQ(log.AnyScheduled(), c.mayDefer);
+        EXPECT_EQ(log.AnyLeft(), !c.mayDefer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, OwnFile,
+                         ::testing::Values(MoveCase{"sameVolume", false, false},
+                                           MoveCase{"sameVolumeInProgramFiles", false, true},
+                                           MoveCase{"otherVolume", true, false},
+                                           MoveCase{"otherVolumeInProgramFiles", true, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Another program running from the folder, and a file held open there, are
+// files in use like any other: only the running program's own file is moved.
+TEST(OwnFileOnly, AnotherRunningProgramOfTheFolderIsAFileInUse) {
+    ClearPendingDeletions();
+    const ScopeExit cleanup([] {
+        RemoveSetAsideFolders();
+        ClearPendingDeletions();
+        ForceRemoveTree(kFolder);
+    });
+    const std::string other = std::string(kFolder) + "\\Other.exe";
+    MakeFolders(kFolder);
+    ASSERT_TRUE(CopyFileA(ProgramBeside("window_owner.exe").c_str(), other.c_str(), FALSE));
+    const std::string held = std::string(kFolder) + "\\held.dat";
+    WriteTextFile(held, "in use");
+    std::vector<StartedProcess> running;
+    running.push_back(StartFileHolder(held));
+    running.emplace_back(other, "TOwnFileOther");
+    Sleep(300);
+    ASSERT_FALSE(running.back().HasEnded());
+    FileIdentity identity;  // the uninstaller's own file lies elsewhere
+    ASSERT_TRUE(IdentityOf(ProgramBeside("window_owner.exe"), identity));
+
+    RunLog log;
+    RemoveProductFolder(kFolder, true, log, &identity);
+
+    EXPECT_TRUE(PathExists(other));
+    EXPECT_TRUE(PathExists(held));
+    EXPECT_EQ(SetAsideFolders(), std::vector<std::string>{});
+    const std::vector<std::string> pending = PendingDeletions();
+    EXPECT_EQ(pending.size(), 3u);
+    for (const std::string& path : {other, held, std::string(kFolder)})
+        EXPECT_NE(std::find(pending.begin(), pending.end(), path), pending.end()) << path << " is not scheduled";
+    EXPECT_FALSE(Contains(log.Text(), "own file")) << log.Text();
+}
+
+// A DLL planted beside the program is found by name until the search is
+// restricted to the system folder. (Wine finds the DLLs it ships in its system
+// folder whatever the search; a name it does not ship shows the difference.)
+TEST(DllSearch, ADllBesideTheProgramIsNotLoadedOnceRestricted) {
+    const std::string planted = ProgramBeside("planted_probe.dll");
+    ASSERT_TRUE(CopyFileA(ProgramBeside("window_owner.exe").c_str(), planted.c_str(), FALSE));
+    const ScopeExit removePlanted([&] { DeleteFileA(planted.c_str()); });
+    HMODULE before = LoadLibraryA("planted_probe.dll");
+    ASSERT_NE(before, nullptr) << "the planted file is not found even before: the test shows nothing";
+    FreeLibrary(before);
+
+    EXPECT_TRUE(RestrictDllSearch());
+    HMODULE after = LoadLibraryA("planted_probe.dll");
+    EXPECT_EQ(after, nullptr);
+    if (after) FreeLibrary(after);
+    EXPECT_NE(LoadLibraryA("version.dll"), nullptr) << "a DLL of the system folder is no longer found";
+}
+
+}  // namespace

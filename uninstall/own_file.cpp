@@ -1,0 +1,119 @@
+#include "uninstall/own_file.h"
+
+#include <sddl.h>
+#include <winternl.h>
+
+#include <vector>
+
+#include "platform/handles.h"
+#include "platform/paths.h"
+
+// RtlGenRandom: advapi32's random bytes from the system's generator.
+extern "C" BOOLEAN NTAPI SystemFunction036(PVOID buffer, ULONG length);
+
+namespace {
+
+bool onAnotherVolume = false;
+
+// Full control for the system and the administrators, inherited by what the
+// folder holds, and nothing else: protected, so no inherited entry of Temp
+// (where every user may create files) reaches it.
+const char kAdminsOnly[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
+std::wstring WindowsTemp() {
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    const UINT length = GetWindowsDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
+    if (length == 0 || length >= buffer.size()) return L"";
+    return WithTrailingBackslash(std::wstring(buffer.data(), length)) + L"Temp";
+}
+
+std::wstring RandomName() {
+    unsigned char bytes[16];
+    if (!SystemFunction036(bytes, sizeof bytes)) return L"";
+    std::wstring name = L"Uninst-";
+    for (unsigned char byte : bytes) {
+        name += L"0123456789abcdef"[byte >> 4];
+        name += L"0123456789abcdef"[byte & 15];
+    }
+    return name;
+}
+
+std::string Narrowed(const std::wstring& text) {
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr,
+                        nullptr);
+    return narrow;
+}
+
+// Renames the file through its handle: the file that was checked moves, whatever
+// its old path now leads to.
+DWORD RenameTo(HANDLE file, const std::wstring& path) {
+    const std::wstring target = L"\\??\\" + path;
+    struct RenameInformation {
+        BOOLEAN replaceIfExists;
+        HANDLE rootDirectory;
+        ULONG fileNameLength;
+        WCHAR fileName[1];
+    };
+    std::vector<unsigned char> buffer(sizeof(RenameInformation) + target.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<RenameInformation*>(buffer.data());
+    info->replaceIfExists = FALSE;
+    info->rootDirectory = nullptr;
+    info->fileNameLength = static_cast<ULONG>(target.size() * sizeof(wchar_t));
+    target.copy(info->fileName, target.size());
+    IO_STATUS_BLOCK status;
+    constexpr auto kFileRenameInformation = static_cast<FILE_INFORMATION_CLASS>(10);
+    const NTSTATUS result =
+        NtSetInformationFile(file, &status, info, static_cast<ULONG>(buffer.size()), kFileRenameInformation);
+    return NT_SUCCESS(result) ? ERROR_SUCCESS : RtlNtStatusToDosError(result);
+}
+
+}  // namespace
+
+bool OwnProgramFile(FileIdentity& identity) {
+    std::vector<wchar_t> path(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return false;
+    const UniqueFile file(CreateFileW(path.data(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      0, nullptr));
+    return file && IdentityOf(file.get(), identity);
+}
+
+unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder) {
+    const std::wstring temp = WindowsTemp();
+    if (temp.empty()) return ERROR_PATH_NOT_FOUND;
+    FileIdentity own, tempFolder;
+    const UniqueFile tempHandle(CreateFileW(temp.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!tempHandle) return GetLastError();
+    if (!IdentityOf(file, own) || !IdentityOf(tempHandle.get(), tempFolder)) return GetLastError();
+    // A rename cannot cross volumes, and a copy would leave the running file where it is.
+    if (onAnotherVolume || own.volume != tempFolder.volume) return ERROR_NOT_SAME_DEVICE;
+
+    const std::wstring random = RandomName();
+    if (random.empty()) return ERROR_GEN_FAILURE;
+    const std::wstring aside = temp + L"\\" + random;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdminsOnly, SDDL_REVISION_1, &descriptor, nullptr))
+        return GetLastError();
+    UniqueLocal ownedDescriptor(descriptor);
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    // Fails on a folder that exists already: nothing someone else made is used.
+    if (!CreateDirectoryW(aside.c_str(), &attributes)) return GetLastError();
+    const std::wstring moved = aside + L"\\" + name;
+    if (const DWORD error = RenameTo(file, moved)) {
+        RemoveDirectoryW(aside.c_str());
+        return error;
+    }
+    // The file first: a folder is deleted at restart only once it is empty.
+    MoveFileExW(WithLongPathPrefix(moved).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    MoveFileExW(WithLongPathPrefix(aside).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    folder = Narrowed(aside);
+    return ERROR_SUCCESS;
+}
+
+void SetOwnFileOnAnotherVolume(bool other) { onAnotherVolume = other; }

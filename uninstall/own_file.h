@@ -1,0 +1,25 @@
+// The running program's own file. Started from the installation folder (as the
+// installed-programs entry starts it), it cannot be deleted while it runs, but
+// it may be renamed within its volume: it leaves the folder so that the folder
+// can go at once, not at the next restart.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "platform/files.h"
+
+// What the running program's file is; false when that cannot be told.
+bool OwnProgramFile(FileIdentity& identity);
+
+// Moves file (the running program's own, opened with DELETE access; name is its
+// file name) into a new folder of the Windows folder's Temp that only the
+// system and administrators can change, and leaves the file and that folder
+// for deletion at the next restart. The folder is made anew with a name no
+// one can guess (never one that exists already), and only on the file's own
+// volume: on another one nothing is made and the file stays where it is.
+// Returns 0 with the new folder in folder, or the Windows error.
+unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder);
+
+// A seam for tests: the file is taken to lie on another volume than the Windows folder.
+void SetOwnFileOnAnotherVolume(bool other);
