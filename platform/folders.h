@@ -2,6 +2,10 @@
 #pragma once
 #include <string>
 
+// A user's shell folders (below HKEY_CURRENT_USER or HKEY_USERS\<SID>), as
+// Explorer writes them out for programs: plain strings.
+inline constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
 std::string WindowsDirectory();
 std::string SystemDirectory();
 // The 32-bit system folder of 64-bit Windows (SysWOW64); "" on 32-bit Windows.

@@ -1,11 +1,9 @@
 #include "platform/token.h"
 
-#include <windows.h>
 #include <sddl.h>
 
 #include <vector>
 
-#include "platform/handles.h"
 
 std::string OwnSid() {
     HANDLE opened = nullptr;
@@ -19,4 +17,27 @@ std::string OwnSid() {
     if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) return "";
     UniqueLocal owned(text);
     return text;
+}
+
+HivePrivileges::HivePrivileges() {
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened)) return;
+    token_.reset(opened);
+    Privileges wanted = {2, {}};
+    if (!LookupPrivilegeValueA(nullptr, SE_BACKUP_NAME, &wanted.entries[0].Luid) ||
+        !LookupPrivilegeValueA(nullptr, SE_RESTORE_NAME, &wanted.entries[1].Luid))
+        return;
+    wanted.entries[0].Attributes = wanted.entries[1].Attributes = SE_PRIVILEGE_ENABLED;
+    DWORD size = sizeof previous_;
+    if (!AdjustTokenPrivileges(token_.get(), FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(&wanted), sizeof previous_,
+                               reinterpret_cast<TOKEN_PRIVILEGES*>(&previous_), &size))
+        return;
+    adjusted_ = true;
+    held_ = GetLastError() == ERROR_SUCCESS;  // not ERROR_NOT_ALL_ASSIGNED
+}
+
+HivePrivileges::~HivePrivileges() {
+    if (adjusted_)
+        AdjustTokenPrivileges(token_.get(), FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(&previous_), 0, nullptr,
+                              nullptr);
 }

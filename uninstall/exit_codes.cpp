@@ -12,3 +12,7 @@ unsigned ExitCodeOfRun(RunEnd end, const RunOptions& options, const RunLog& log)
 }
 
 unsigned ExitCodeOfError(const RunOptions& options) { return options.quiet ? kExitFatalError : kExitShownError; }
+
+unsigned ExitCodeOfNoLock(bool anotherRunHoldsIt, const RunOptions& options) {
+    return anotherRunHoldsIt ? kExitAnotherRunInProgress : ExitCodeOfError(options);
+}

@@ -1,9 +1,12 @@
 // The program's exit codes and the rule that picks one. Portable: no windows.h.
 #pragma once
-#include "uninstall/run.h"
 
 class RunLog;
 struct RunOptions;
+
+// How a run ended: no installation record, the question refused, the question
+// not asked since no one could answer it, or every step done.
+enum class RunEnd { NotFound, Refused, Unanswered, Done };
 
 // An interactive run's codes: 0, or 1 for an error the user was shown.
 constexpr unsigned kExitSuccess = 0;
@@ -23,3 +26,8 @@ unsigned ExitCodeOfRun(RunEnd end, const RunOptions& options, const RunLog& log)
 // A run stopped by an error (a registry value of the wrong type, no guard
 // against a second run to be had): 1603 for a /quiet run, 1 otherwise.
 unsigned ExitCodeOfError(const RunOptions& options);
+
+// A run that did not start since the one-run mutex was not had: another run
+// held it (only a run that shows nothing does not wait for it: 1618), or the
+// mutex could not be trusted (an error, as above).
+unsigned ExitCodeOfNoLock(bool anotherRunHoldsIt, const RunOptions& options);

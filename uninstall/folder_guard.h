@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-// A user's shell folders (below HKEY_CURRENT_USER or HKEY_USERS\<SID>), as
-// Explorer writes them out for programs: plain strings.
-inline constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
 // Folders an installation folder must neither be nor contain: the Windows and
 // system folders, the profiles and Program Files folders, programsDir, and
 // every shell folder of the user and of all users as the registry names them

@@ -31,12 +31,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     UINT exitCode = kExitSuccess;
     if (oneRun.State() != OneRunState::Taken) {
         log.Line("not run: " + oneRun.Why());
-        if (oneRun.State() == OneRunState::Busy) {
-            exitCode = kExitAnotherRunInProgress;
-        } else {
-            if (!ShowsNothing(options)) ShowErrorBox(oneRun.Why());
-            exitCode = ExitCodeOfError(options);
-        }
+        const bool anotherRun = oneRun.State() == OneRunState::Busy;
+        if (!anotherRun && !ShowsNothing(options)) ShowErrorBox(oneRun.Why());
+        exitCode = ExitCodeOfNoLock(anotherRun, options);
     } else {
         try {
             exitCode = ExitCodeOfRun(RunUninstall(options, log), options, log);

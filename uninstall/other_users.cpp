@@ -10,8 +10,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/token.h"
-#include "uninstall/folder_guard.h"
-#include "uninstall/product_folder.h"
+#include "uninstall/product_traces.h"
 #include "uninstall/run_log.h"
 
 namespace {
@@ -81,47 +80,6 @@ bool ReadShellFolders(HKEY userRoot, UserFolders& folders, std::string& why) {
     folders.desktop = ReadPathValue(key, "Desktop", false, why);
     return why.empty();
 }
-
-// The backup and restore privileges, which loading a hive needs, enabled for
-// as long as this lives and then set back: with them enabled, opening a file
-// for backup would pass over its access rules.
-class HivePrivileges {
-public:
-    HivePrivileges() {
-        HANDLE opened = nullptr;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened)) return;
-        token_.reset(opened);
-        Privileges wanted = {2, {}};
-        if (!LookupPrivilegeValueA(nullptr, SE_BACKUP_NAME, &wanted.entries[0].Luid) ||
-            !LookupPrivilegeValueA(nullptr, SE_RESTORE_NAME, &wanted.entries[1].Luid))
-            return;
-        wanted.entries[0].Attributes = wanted.entries[1].Attributes = SE_PRIVILEGE_ENABLED;
-        DWORD size = sizeof previous_;
-        if (!AdjustTokenPrivileges(token_.get(), FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(&wanted),
-                                   sizeof previous_, reinterpret_cast<TOKEN_PRIVILEGES*>(&previous_), &size))
-            return;
-        adjusted_ = true;
-        held_ = GetLastError() == ERROR_SUCCESS;  // not ERROR_NOT_ALL_ASSIGNED
-    }
-    ~HivePrivileges() {
-        if (adjusted_)
-            AdjustTokenPrivileges(token_.get(), FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(&previous_), 0,
-                                  nullptr, nullptr);
-    }
-    HivePrivileges(const HivePrivileges&) = delete;
-    HivePrivileges& operator=(const HivePrivileges&) = delete;
-    bool Held() const { return held_; }
-
-private:
-    struct Privileges {
-        DWORD count;
-        LUID_AND_ATTRIBUTES entries[2];
-    };
-    UniqueHandle token_;
-    Privileges previous_ = {0, {}};
-    bool adjusted_ = false;
-    bool held_ = false;
-};
 
 // Reads the user's shell folders from the hive loaded under HKEY_USERS\sid, or
 // else from the profile's NTUSER.DAT loaded for the moment.
@@ -210,33 +168,6 @@ bool PinInsideProfile(const std::string& folder, const std::string& profileSpell
         return false;
     }
     return true;
-}
-
-// Deletes a shortcut of another user: the file itself, never what a link at
-// its name leads to (a link is deleted as itself where the platform shows it;
-// a file reached through a link it does not show stays).
-void DeleteShortcut(const std::string& path, RunLog& log) {
-    const bool before = PathExists(path);
-    DWORD error = ERROR_SUCCESS;
-    {
-        UniqueFile file(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        BY_HANDLE_FILE_INFORMATION info;
-        if (!file) {
-            error = GetLastError();
-        } else if (!GetFileInformationByHandle(file.get(), &info) ||
-                   (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            error = ERROR_DIRECTORY;
-        } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                   FinalPathOf(file.get()) != FoldedLongForm(path)) {
-            log.Line(path + ": leads elsewhere through a link; left");
-            error = ERROR_CANT_ACCESS_FILE;
-        } else {
-            error = DeleteWhenClosed(file.get());
-        }
-    }
-    log.Removal(path, before, PathExists(path), false, error);
 }
 
 void RemoveTracesOf(const std::string& sid, const std::string& groupName, const std::vector<std::string>& shortcuts,

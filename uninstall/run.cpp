@@ -15,7 +15,7 @@
 #include "uninstall/folder_guard.h"
 #include "uninstall/other_users.h"
 #include "uninstall/own_file.h"
-#include "uninstall/product_folder.h"
+#include "uninstall/product_traces.h"
 #include "uninstall/product_processes.h"
 #include "uninstall/run_log.h"
 #include "uninstall/run_options.h"
@@ -80,8 +80,6 @@ std::string Read(const RegString& value) {
     return ReadRegString(value.root, value.keyPath, value.valueName);
 }
 
-std::string InfoFilePath() { return WindowsDirectory() + kInfoFileName; }
-
 bool IsAbsoluteFolder(const std::string& path) { return !CanonicalFolderPath(path).empty(); }
 
 std::string RootName(HKEY root) {
@@ -96,26 +94,29 @@ bool IsPresent(const RegTarget& target) {
     return target.what == RegRemoval::Key || registry.HasValue(target.valueName);
 }
 
-void RemoveRegistryTraces(RunLog& log) {
-    for (const RegTarget& target : kRegistryTargets) {
-        const bool before = IsPresent(target);
-        const LONG status = target.what == RegRemoval::Key
-                                ? DeleteRegKey(target.root, target.keyPath)
-                                : DeleteRegValue(target.root, target.keyPath, target.valueName);
-        std::string label = RootName(target.root) + "\\" + target.keyPath;
-        if (target.what == RegRemoval::Value) label += " value " + std::string(target.valueName);
-        log.Removal(label, before, IsPresent(target), false, static_cast<unsigned long>(status));
-    }
-}
-
-void DeleteFileLogged(const std::string& path, RunLog& log) {
-    const bool before = PathExists(path);
-    const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
-    log.Removal(path, before, PathExists(path), false, error);
-}
-
 void Say(const RunOptions& options, const char* text) {
     if (!ShowsNothing(options)) ShowMessage(text);
+}
+
+// Where the product is: the installation folder (as read, with a trailing
+// backslash) and the user's Programs folder; installDir is empty when the
+// record is absent or blank.
+struct Installation {
+    std::string installDir;
+    std::string programsDir;
+};
+
+// Both values are read before the question, as the run always did: a value of
+// the wrong type ends the run before anything is stopped or removed.
+Installation ReadInstallation(RunLog& log) {
+    const StepTimer timer(log, "reading the installation record and the Programs folder");
+    Installation found;
+    const std::string installDir = Read(kInstallRecord);
+    log.Line("InstallDir: \"" + installDir + "\"");
+    if (TrimBlanks(installDir).empty()) return found;
+    found.installDir = WithTrailingBackslash(installDir);
+    found.programsDir = WithTrailingBackslash(Read(kProgramsFolder));
+    return found;
 }
 
 // Ends the process that owns the first top-level window of className, if any;
@@ -129,84 +130,116 @@ unsigned long TerminateByWindowClass(const std::string& className) {
     return process && EndProcess(process.get()) ? processId : 0;
 }
 
-// Deletes the product's information file in the Windows directory, whatever its
-// marks; returns the Windows error of the deletion (0 when it was deleted).
-unsigned long RemoveInfoFile() {
-    const std::string path = InfoFilePath();
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileA(path.c_str()) ? 0 : GetLastError();
-}
-
-}  // namespace
-
-RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
-    std::string installDir = Read(kInstallRecord);
-    log.Line("InstallDir: \"" + installDir + "\"");
-    if (TrimBlanks(installDir).empty()) {
-        Say(options, kNotFoundMessage);
-        return RunEnd::NotFound;
-    }
-    installDir = WithTrailingBackslash(installDir);
-    const std::string programsDir = WithTrailingBackslash(Read(kProgramsFolder));
-    ChangeToDir(installDir);
-
-    if (options.ask && options.noScreen) {
-        // A question no one can see would wait for ever, holding the one-run mutex.
-        log.Line("not asked: no one at the screen to answer the question; nothing was stopped or removed");
-        return RunEnd::Unanswered;
-    }
-    if (options.ask && AppMessageBox(kConfirmText, kConfirmCaption, MB_OKCANCEL) != IDOK)
-        return RunEnd::Refused;
-
+// The product's programs by their windows, each followed by a pause in which it ends.
+void StopProductPrograms(RunLog& log) {
+    const StepTimer timer(log, "ending the product's programs by their window classes");
     for (const char* windowClass : kProductWindowClasses) {
         const unsigned long ended = TerminateByWindowClass(windowClass);
         log.Line(std::string("program ") + windowClass + ": " +
                  (ended ? "ended process " + std::to_string(ended) : "not running"));
         Sleep(kPauseAfterStopMs);
     }
-    // Only a folder of the product's own: never a drive, the system, a profile,
-    // Program Files or a shell folder (or one above them), however the registry
-    // spells it. Judged once, for the programs ended and the folder removed.
-    const bool ownFolder = InstallFolderIsRemovable(installDir, ProtectedFolders(programsDir));
-    // Windows of other desktops and sessions are out of FindWindowA's sight, and
-    // some programs have none. Never for a folder the guard refuses: a record
-    // naming C:\Windows would end the system's own processes.
+}
+
+// Windows of other desktops and sessions are out of FindWindowA's sight, and
+// some programs have none. Never for a folder the guard refuses: a record
+// naming C:\Windows would end the system's own processes.
+void EndProgramsInsideFolder(const std::string& installDir, bool ownFolder, RunLog& log) {
+    const StepTimer timer(log, "ending the programs inside the installation folder");
     if (ownFolder)
         EndProcessesInside(installDir, kPauseAfterStopMs, log);
     else
         log.Skipped("programs in the installation folder", "not a folder of the product's own");
+}
 
-    const bool infoFileWasThere = PathExists(InfoFilePath());
-    const unsigned long infoError = RemoveInfoFile();
-    log.Removal(InfoFilePath(), infoFileWasThere, PathExists(InfoFilePath()), false, infoError);
+// The product's information file in the Windows directory, whatever its marks.
+void RemoveInfoFile(RunLog& log) {
+    const std::string path = WindowsDirectory() + kInfoFileName;
+    const bool before = PathExists(path);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
+    log.Removal(path, before, PathExists(path), false, error);
+}
 
-    // What is in use there waits for the next restart only inside Program Files:
-    // the deletion then runs as the system, by a path that no unelevated program
-    // may be able to swap for a link meanwhile. The uninstaller's own file,
-    // started from there, leaves the folder instead.
+// What is in use there waits for the next restart only inside Program Files:
+// the deletion then runs as the system, by a path that no unelevated program
+// may be able to swap for a link meanwhile. The uninstaller's own file, started
+// from there, leaves the folder instead.
+void RemoveInstallationFolder(const std::string& installDir, bool ownFolder, RunLog& log) {
+    const StepTimer timer(log, "removing the installation folder");
+    if (!ownFolder) return log.Skipped(installDir, "not a folder of the product's own");
     FileIdentity ownFile;
     const bool ownFileKnown = OwnProgramFile(ownFile);
-    if (ownFolder)
-        RemoveProductFolder(installDir, IsInsideProgramFiles(installDir), log, ownFileKnown ? &ownFile : nullptr);
-    else
-        log.Skipped(installDir, "not a folder of the product's own");
-    // An empty or relative shell folder would aim these at the current drive.
-    const std::string group = programsDir + kProductGroupName;
+    RemoveProductFolder(installDir, IsInsideProgramFiles(installDir), log, ownFileKnown ? &ownFile : nullptr);
+}
+
+// An empty or relative shell folder would aim these at the current drive.
+void RemoveStartMenuGroup(const std::string& programsDir, RunLog& log) {
+    const StepTimer timer(log, "removing the Start-menu group");
     if (IsAbsoluteFolder(programsDir))
-        RemoveProductFolder(group, false, log);
+        RemoveProductFolder(programsDir + kProductGroupName, false, log);
     else
         log.Skipped("Start-menu group", "the Programs folder is not an absolute path");
+}
 
+// Desktop is read only now, after the folders, as the run always did: a value
+// of the wrong type ends the run here, and what went before stays gone.
+void RemoveDesktopShortcuts(RunLog& log) {
     const std::string desktopDir = WithTrailingBackslash(Read(kDesktopFolder));
-    for (const char* shortcut : kDesktopShortcuts) {
-        if (IsAbsoluteFolder(desktopDir))
-            DeleteFileLogged(desktopDir + shortcut, log);
-        else
-            log.Skipped(shortcut, "the Desktop folder is not an absolute path");
+    if (!IsAbsoluteFolder(desktopDir)) {
+        for (const char* shortcut : kDesktopShortcuts) log.Skipped(shortcut, "the Desktop folder is not an absolute path");
+        return;
     }
+    for (const char* shortcut : kDesktopShortcuts) DeleteShortcut(desktopDir + shortcut, log);
+}
 
+void RemoveOtherUsers(RunLog& log) {
+    const StepTimer timer(log, "removing the other users' Start-menu groups and shortcuts");
     RemoveOtherUsersTraces(kProductGroupName, {std::begin(kDesktopShortcuts), std::end(kDesktopShortcuts)}, log);
+}
 
+void RemoveRegistryTraces(RunLog& log) {
+    const StepTimer timer(log, "removing the registry entries");
+    for (const RegTarget& target : kRegistryTargets) {
+        const bool before = IsPresent(target);
+        const LONG status = target.what == RegRemoval::Key
+                                ? DeleteRegKey(target.root, target.keyPath)
+                                : DeleteRegValue(target.root, target.keyPath, target.valueName);
+        std::string label = RootName(target.root) + "\\" + target.keyPath;
+        if (target.what == RegRemoval::Value) label += " value " + std::string(target.valueName);
+        log.Removal(label, before, IsPresent(target), false, static_cast<unsigned long>(status));
+    }
+}
+
+}  // namespace
+
+RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
+    const Installation installation = ReadInstallation(log);
+    if (installation.installDir.empty()) {
+        Say(options, kNotFoundMessage);
+        return RunEnd::NotFound;
+    }
+    ChangeToDir(installation.installDir);
+
+    if (options.ask && options.noScreen) {
+        // A question no one can see would wait for ever, holding the one-run mutex.
+        log.Line("not asked: no one at the screen to answer the question; nothing was stopped or removed");
+        return RunEnd::Unanswered;
+    }
+    if (options.ask && AppMessageBox(kConfirmText, kConfirmCaption, MB_OKCANCEL) != IDOK) return RunEnd::Refused;
+
+    StopProductPrograms(log);
+    // Only a folder of the product's own: never a drive, the system, a profile,
+    // Program Files or a shell folder (or one above them), however the registry
+    // spells it. Judged once, for the programs ended and the folder removed.
+    const bool ownFolder =
+        InstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir));
+    EndProgramsInsideFolder(installation.installDir, ownFolder, log);
+    RemoveInfoFile(log);
+    RemoveInstallationFolder(installation.installDir, ownFolder, log);
+    RemoveStartMenuGroup(installation.programsDir, log);
+    RemoveDesktopShortcuts(log);
+    RemoveOtherUsers(log);
     RemoveRegistryTraces(log);
     Say(options, kFinishMessage);
     return RunEnd::Done;

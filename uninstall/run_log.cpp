@@ -15,6 +15,11 @@ void RunLog::Removal(const std::string& target, bool before, bool after, bool sc
     Line(target + ": " + outcome);
 }
 
+StepTimer::~StepTimer() {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+    log_.Line("time: " + step_ + ": " + std::to_string(elapsed.count()) + " ms");
+}
+
 void RunLog::Skipped(const std::string& target, const std::string& reason) {
     Line(target + ": skipped, " + reason);
 }

@@ -1,6 +1,7 @@
 // What a run did, target by target, for the log of an unattended run and its
 // exit code (exit_codes.h). Portable: no windows.h; log_file.h writes it.
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,22 @@ private:
     std::vector<std::string> removedFolders_;
     bool anyLeft_ = false;
     bool anyScheduled_ = false;
+};
+
+// Logs how long a step of the run took ("time: STEP: N ms") when the step's
+// scope ends, however it ends: an administrator sees where a slow run spends
+// its time.
+class StepTimer {
+public:
+    StepTimer(RunLog& log, std::string step)
+        : log_(log), step_(std::move(step)), start_(std::chrono::steady_clock::now()) {}
+    ~StepTimer();
+    StepTimer(const StepTimer&) = delete;
+    StepTimer& operator=(const StepTimer&) = delete;
+
+private:
+    RunLog& log_;
+    std::string step_;
+    std::chrono::steady_clock::time_point start_;
 };
 

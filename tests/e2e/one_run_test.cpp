@@ -19,10 +19,6 @@ namespace {
 const char kOneRunMutex[] = "Global\\Tolvane8.Uninstall.OneRun";
 
 
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 class OneRun : public Uninstall {
 protected:
     const std::string uninst = ProgramBeside("Uninst.exe");

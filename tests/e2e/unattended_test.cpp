@@ -101,9 +101,39 @@ TEST_F(Unattended, LogNamesEveryTargetWithItsOutcomeAndTheExitCodeLast) {
              std::string("HKEY_CLASSES_ROOT\\DirectAnimation.DAKrvNowlPze.0.3: removed"),
          })
         EXPECT_NE(log.find(line), std::string::npos) << "missing: " << line << "\nin:\n" << log;
-    const std::string last = "exit code: 0\r\n";
-    ASSERT_GE(log.size(), last.size()) << log;
-    EXPECT_EQ(log.substr(log.size() - last.size()), last);
+    EXPECT_TRUE(EndsWith(log, "exit code: 0\r\n")) << log;
+}
+
+// Each step of the run says how long it took, in the order of the run, so that
+// an administrator sees where a slow run spends its time.
+TEST_F(Unattended, LogTimesEachStepInTheOrderOfTheRun) {
+    MakeFolders("C:\\logs");
+    RemoveAfterTheTest("C:\\logs\\time.log");
+    const RunResult result = Run("/quiet /log=C:\\logs\\time.log", {Answer::None});
+    EXPECT_EQ(result.exitCode, kSuccess);
+    const std::string log = ReadText("C:\\logs\\time.log");
+    std::size_t from = 0;
+    for (const char* step : {"reading the installation record and the Programs folder",
+                             "ending the product's programs by their window classes",
+                             "ending the programs inside the installation folder",
+                             "removing the installation folder", "removing the Start-menu group",
+                             "removing the other users' Start-menu groups and shortcuts",
+                             "removing the registry entries"}) {
+        const std::string line = std::string("\ntime: ") + step + ": ";
+        const std::size_t at = log.find(line, from);
+        ASSERT_NE(at, std::string::npos) << "no time after the one before for: " << step << "\nin:\n" << log;
+        const std::size_t digits = at + line.size();
+        const std::size_t end = log.find(" ms\r\n", digits);
+        ASSERT_NE(end, std::string::npos) << log;
+        EXPECT_GT(end, digits) << log;
+        EXPECT_EQ(log.find_first_not_of("0123456789", digits), end) << log;
+        from = end;
+    }
+    // The five pauses after the window classes alone take two seconds.
+    const std::string windows = "time: ending the product's programs by their window classes: ";
+    const std::size_t at = log.find(windows);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GE(std::stoul(log.substr(at + windows.size())), 1900ul) << log;
 }
 
 // The options as deployment tools write them, msiexec-style: in any order and
@@ -138,8 +168,7 @@ TEST_P(OptionOrder, RemovesEverythingAndWritesTheLogWhenOneIsNamed) {
         const std::string log = ReadText(logPath);
         EXPECT_NE(log.find("command line: "), std::string::npos) << log;
         EXPECT_NE(log.find(layout.installDir + "\\: removed"), std::string::npos) << log;
-        const std::string last = "exit code: 0\r\n";
-        EXPECT_TRUE(log.size() >= last.size() && log.substr(log.size() - last.size()) == last) << log;
+        EXPECT_TRUE(EndsWith(log, "exit code: 0\r\n")) << log;
     } else {
         EXPECT_FALSE(PathExists(logPath));
     }

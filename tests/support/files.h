@@ -15,3 +15,6 @@ void ForceRemoveTree(const std::string& path);
 // The bytes of a file ("" when it cannot be read).
 std::string ReadText(const std::string& path);
 inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+inline bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}

@@ -35,12 +35,6 @@ void SetString(HKEY root, const std::string& path, const std::string& name, cons
             RootName(root) + "\\" + path + " " + name);
 }
 
-std::string WindowsDirectory() {
-    char buffer[MAX_PATH + 1] = {};
-    GetWindowsDirectoryA(buffer, sizeof buffer);
-    return buffer;
-}
-
 std::string ParentOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-inline const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+#include "platform/folders.h"  // kShellFolders
+
 
 struct Trace {
     enum Kind { File, Folder, Key, Value } kind;

@@ -58,4 +58,16 @@ TEST(ErrorExitCodes, Are1603QuietAnd1Otherwise) {
     EXPECT_EQ(ExitCodeOfError(RunOptions{}), 1u);
 }
 
+// Without the one-run mutex: another run holds it (only a run that shows
+// nothing gets this far), or it cannot be trusted (an error).
+TEST(NoLockExitCodes, AreAnotherRunInProgressOrAnError) {
+    RunOptions quiet;
+    quiet.quiet = true;
+    quiet.ask = false;
+    EXPECT_EQ(ExitCodeOfNoLock(true, quiet), 1618u);
+    EXPECT_EQ(ExitCodeOfNoLock(true, RunOptions{}), 1618u);
+    EXPECT_EQ(ExitCodeOfNoLock(false, quiet), 1603u);
+    EXPECT_EQ(ExitCodeOfNoLock(false, RunOptions{}), 1u);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/folders.h"
 #include "support/files.h"
 #include "support/link_trees.h"
 #include "support/scope_exit.h"

@@ -12,7 +12,7 @@
 #include "support/scope_exit.h"
 #include "tools/session.h"
 #include "uninstall/own_file.h"
-#include "uninstall/product_folder.h"
+#include "uninstall/product_traces.h"
 #include "uninstall/run_log.h"
 
 namespace {

@@ -1,7 +1,8 @@
-#include "uninstall/product_folder.h"
+#include "uninstall/product_traces.h"
 
 #include "cleanup/dir_tree.h"
 #include "platform/files.h"
+#include "platform/handles.h"
 #include "uninstall/own_file.h"
 #include "uninstall/run_log.h"
 
@@ -37,4 +38,28 @@ void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log, con
     }
     log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0,
                 report.firstError);
+}
+
+void DeleteShortcut(const std::string& path, RunLog& log) {
+    const bool before = PathExists(path);
+    DWORD error = ERROR_SUCCESS;
+    {
+        UniqueFile file(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!file) {
+            error = GetLastError();
+        } else if (!GetFileInformationByHandle(file.get(), &info) ||
+                   (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            error = ERROR_DIRECTORY;
+        } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                   FinalPathOf(file.get()) != FoldedLongForm(path)) {
+            log.Line(path + ": leads elsewhere through a link; left");
+            error = ERROR_CANT_ACCESS_FILE;
+        } else {
+            error = DeleteWhenClosed(file.get());
+        }
+    }
+    log.Removal(path, before, PathExists(path), false, error);
 }

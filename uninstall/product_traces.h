@@ -1,5 +1,5 @@
-// Removing a folder of the product with its line in the run's log: what the
-// run does for its own user and for every other user alike.
+// Removing a folder or a shortcut of the product, each with its line in the
+// run's log: what the run does for its own user and for every other user alike.
 #pragma once
 #include <string>
 
@@ -13,3 +13,8 @@ struct FileIdentity;
 // folder goes now; where it cannot be moved, it counts as any file in use.
 void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log,
                          const FileIdentity* ownFile = nullptr);
+
+// Deletes a shortcut (a desktop link file): the file itself, never what a link
+// at its name leads to (a link is deleted as itself where the platform shows
+// it; a file reached through a link it does not show stays, and is logged so).
+void DeleteShortcut(const std::string& path, RunLog& log);
