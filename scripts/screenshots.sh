@@ -15,7 +15,9 @@ docs=$root/docs
 for exe in demo.exe Uninst.exe window_owner.exe; do
   [ -f "$build/$exe" ] || { echo "screenshots: $build/$exe is missing (make build first)" >&2; exit 1; }
 done
-command -v xvfb-run >/dev/null && command -v import >/dev/null || "$here/deps.sh" xvfb xauth imagemagick
+# Xvfb and ImageMagick make the pictures; fonts-wine (which Debian's wine only
+# recommends) has the font of the caption's buttons (below).
+"$here/deps.sh" xvfb xauth imagemagick fonts-wine
 WINE=$("$here/wine-loader" "$build/demo.exe")
 # On a virtual screen of its own, which ends with this script.
 if [ -z "${SCREENSHOTS_ON_XVFB:-}" ]; then
@@ -29,6 +31,14 @@ rm -rf "$prefix" "$prefix.lock"
 . "$here/wine-env.sh"
 wine_env "$prefix"
 mkdir -p "$prefix/drive_c/bin" "$docs"
+# With no window manager Wine draws the caption's buttons itself, with its own
+# Marlett font; without the font the close button shows as the letter "r".
+# fonts-wine ships it in /usr/share/wine/fonts, but this Wine looks for its own
+# fonts in /usr/share/wine/../fonts (WINEDEBUG=+font shows where), so the prefix
+# gets it in its Fonts folder, which Wine always reads.
+marlett=$(dpkg -L fonts-wine | grep -i '/marlett\.ttf$' | head -n 1)
+[ -f "$marlett" ] || { echo "screenshots: fonts-wine holds no marlett.ttf" >&2; exit 1; }
+cp "$marlett" "$prefix/drive_c/windows/Fonts/"
 cp "$build/demo.exe" "$build/Uninst.exe" "$build/window_owner.exe" "$prefix/drive_c/bin/"
 cd "$prefix/drive_c"
 
@@ -45,11 +55,21 @@ shoot() {
     [ -n "$geometry" ] || continue
     read -r x y w h <<<"$geometry"
     [ "$i" -lt "${#names[@]}" ] || { echo "screenshots: an unexpected box: $line" >&2; exit 1; }
-    sleep 1  # the box is held open for 3 s; let it be drawn
-    import -window root -crop "${w}x${h}+${x}+${y}" +repage -strip "$docs/${names[$i]}"
+    # The box is held open for 10 s. On a loaded machine it may take seconds to
+    # be drawn: the picture is the first that is not blank and is the same twice.
+    local out=$docs/${names[$i]} last="" sum tries=0
+    while :; do
+      sleep 0.5
+      import -window root -crop "${w}x${h}+${x}+${y}" +repage -strip "$out"
+      sum=$(md5sum <"$out")
+      [ "$(identify -format %k "$out")" -gt 1 ] && [ "$sum" = "$last" ] && break
+      last=$sum
+      tries=$((tries + 1))
+      [ "$tries" -lt 16 ] || { echo "screenshots: ${names[$i]} was never drawn still" >&2; exit 1; }
+    done
     echo "screenshots: docs/${names[$i]}  ${line#  shows }"
     i=$((i + 1))
-  done < <("$WINE" 'C:\bin\demo.exe' --hold 3000 --record "$record" -- $args)
+  done < <("$WINE" 'C:\bin\demo.exe' --hold 10000 --record "$record" -- $args)
   [ "$i" -eq "${#names[@]}" ] || { echo "screenshots: saw $i boxes, wanted ${#names[@]}" >&2; exit 1; }
 }
 

@@ -60,7 +60,7 @@ if [ "$mode" = build ]; then
   fi
 
   # The signature is all that the signing adds: put on the build made in the
-  # other folder, it gives the released file byte for byte (README: how to check).
+  # other folder, it gives the released file byte for byte (docs/development.md: checking a release).
   osslsigncode extract-signature -in "$dist/Uninst.exe" -out "$work/signature.der" >/dev/null
   osslsigncode attach-signature -sigin "$work/signature.der" -CAfile "$work/cert/signer.pem" \
     -TSA-CAfile "$work/tsa/tsa.pem" \
