@@ -4,14 +4,15 @@
 # its own (build/benchprefix). Prints one table; nothing here fails on a time.
 # Usage: bench/run.sh [BUILD_DIR]   (default build/win64, after `make build`;
 #        build/win32 times the shipped program, where this machine runs 32-bit programs)
-# Environment: BENCH_ROUNDS (default 6), BENCH_PARTS (default "files keys uninst"),
-#              BENCH_WRITE=1 also writes the table to bench/results.md.
+# Environment: BENCH_ROUNDS (default 6), BENCH_PARTS (default "files grow keys uninst requests"),
+#              BENCH_LARGE=1 adds 200,000 files to the growth rows,
+#              BENCH_WRITE=1 also writes the tables to bench/results.md.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(realpath "${1:-$root/build/win64}")
 rounds=${BENCH_ROUNDS:-6}
-parts=${BENCH_PARTS:-files keys uninst}
+parts=${BENCH_PARTS:-files grow keys uninst requests}
 prefix=$root/build/benchprefix
 
 for exe in tree_bench.exe Uninst.exe; do
@@ -75,7 +76,10 @@ files_part() {
     for c in $(order $all); do
       sync
       case $c in
-        ours|before|naive) bench remove-files "$c" "C:\\bench\\$c" >>"$data/files.$c" ;;
+        ours|before|naive)
+          t=$(bench remove-files "$c" "C:\\bench\\$c")
+          echo "${t%% *}" >>"$data/files.$c"
+          echo "$t" >>"$data/files.$c.memory" ;;
         rd)
           s=$(bench spawn cmd /c rd /s /q 'C:\bench\absent')
           t=$(bench spawn cmd /c rd /s /q 'C:\bench\rd')
@@ -163,6 +167,129 @@ uninst_part() {
   row "run beyond pauses / floor" "" "$(fmt "$(ratio_median "$data/uninst.run" "$data/uninst.floor")" 2)" "<= 10"
 }
 
+# 20000 as 20,000.
+fmt_n() { echo "$1" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta'; }
+
+# How the tree removal's cost grows: time per file and the program's peak memory
+# (GetProcessMemoryInfo in tree_bench.exe) on trees of ten files a folder in four
+# levels: 2,000 and 20,000 files (the files part's rounds, when it ran), and
+# 200,000 with BENCH_LARGE=1.
+grow_part() {
+  local B="$drive/bench" size folders sizes="2000 20000" first="" t
+  [ "${BENCH_LARGE:-0}" != 1 ] || sizes="$sizes 200000"
+  for size in $sizes; do
+    folders=$((size / 10))
+    if [ "$size" = 20000 ] && [ -s "$data/files.ours.memory" ]; then
+      cp "$data/files.ours.memory" "$data/grow.$size"
+    else
+      rm -rf "$B/grow-template" "$B/grow"
+      bench plant-files 'C:\bench\grow-template' "$size" "$folders" >/dev/null
+      for ((round = 0; round < rounds; round++)); do
+        cp -a "$B/grow-template" "$B/grow"
+        sync
+        bench remove-files ours 'C:\bench\grow' >>"$data/grow.$size"
+        [ ! -e "$B/grow" ] || fail "growth round $((round + 1)): $size files left $(find "$B/grow" | wc -l) entries"
+        echo "growth $size round $((round + 1)): $(tail -1 "$data/grow.$size") (ms, peak KiB working set and committed)" >&2
+      done
+      rm -rf "$B/grow-template"
+    fi
+    awk -v n="$size" '{ print 1000 * $1 / n }' "$data/grow.$size" >"$data/grow.$size.perfile"
+    t=$(median <"$data/grow.$size.perfile")
+    # The peaks over the rounds, in KiB.
+    awk 'BEGIN { w = 0; c = 0 } $2 > w { w = $2 } $3 > c { c = $3 } END { print w, c }' "$data/grow.$size" >"$data/grow.$size.peak"
+    row "RemoveDirTree, $(fmt_n "$size") files in $(fmt_n "$folders") folders: time per file; peak working set, peak committed" \
+      "$(fmt "$t" 1) µs; $(cut -d' ' -f1 "$data/grow.$size.peak") KiB, $(cut -d' ' -f2 "$data/grow.$size.peak") KiB" "" ""
+    if [ -z "$first" ]; then
+      first=$size
+    else
+      row "time per file, $(fmt_n "$size") / $(fmt_n "$first") files" "" \
+        "$(fmt "$(ratio_median "$data/grow.$size.perfile" "$data/grow.$first.perfile")" 2)" "0.85 to 1.15"
+      row "peak working set, $(fmt_n "$size") minus $(fmt_n "$first") files" \
+        "$(paste -d' ' "$data/grow.$size.peak" "$data/grow.$first.peak" | awk '{ printf "%+d KiB (committed %+d KiB)\n", $1 - $3, $2 - $4 }')" "" "<= 2048 KiB"
+    fi
+  done
+}
+
+# Requests to the Wine server, counted in the server's own trace (exact, whatever
+# the load): the prefix's server starts anew with its standard error in a file;
+# each removal runs with WINEDEBUG=+server, which has the server trace every
+# request from then on; tree_bench.exe marks the removal's start and end (a named
+# event each, made only then) and the requests its thread made between the two
+# marks are counted. Per file and per folder from three trees (1,000 files in
+# 100 folders, 2,000 in 100, 1,000 in 200), per key from two (1,000 and 5,000 keys).
+count_awk='
+!on && !done && index($0, "uninst-bench-begin " what "\"") && $2 == "create_event(" { tid = $1; on = 1; next }
+on && $1 == tid && index($0, "uninst-bench-end " what "\"") && $2 == "create_event(" { on = 0; done = 1; next }
+on && $1 == tid && $2 ~ /^[a-z_0-9]+\($/ { n[substr($2, 1, length($2) - 1)]++; total++ }
+END { if (!done) exit 1; print "total", total + 0; for (k in n) print k, n[k] }'
+# per_unit A B N: the difference between two counts, divided by N: "total|name n, name n".
+per_unit() {
+  local total parts
+  total=$(join -a1 -a2 -e0 -o0,1.2,2.2 <(sort "$1") <(sort "$2") | awk -v n="$3" '$1 == "total" { printf "%g\n", ($3 - $2) / n }')
+  parts=$(join -a1 -a2 -e0 -o0,1.2,2.2 <(sort "$1") <(sort "$2") |
+    awk -v n="$3" '$1 != "total" && $3 != $2 { printf "%s %g\n", $1, ($3 - $2) / n }' | paste -sd, - | sed 's/,/, /g')
+  echo "$total|$parts"
+}
+requests_part() {
+  local B="$drive/bench" K='Software\UninstBench' trace="$data/server.trace" how s before
+  "$root/scripts/wine-stop.sh" "$prefix"
+  sleep 1
+  wine_server -p 2>"$trace" || fail "cannot start a server of its own for the trace"
+  traced() {  # traced WHAT ARGS...: runs tree_bench.exe ARGS with the trace on; prints its counts
+    local what=$1
+    shift
+    before=$(wc -l <"$trace")
+    WINEDEBUG=+server "$WINE" 'C:\bin\tree_bench.exe' "$@" >/dev/null || fail "traced run: $*"
+    tail -n +$((before + 1)) "$trace" | awk -v what="$what" "$count_awk" || fail "no marks in the trace: $*"
+  }
+  for how in ours before naive; do
+    for s in "a 1000 100" "b 2000 100" "c 1000 200"; do
+      set -- $s
+      rm -rf "$B/count-$how-$1"
+      bench plant-files "C:\\bench\\count-$how-$1" "$2" "$3" >/dev/null
+    done
+  done
+  for how in ours tree; do
+    for s in 1000 5000; do
+      "$WINE" reg delete "HKCU\\$K\\count-$how-$s" /f >/dev/null 2>&1 || true
+      [ "$(bench plant-keys "$K\\count-$how-$s" "$s")" = "$s keys" ] || fail "planting HKCU\\$K\\count-$how-$s"
+    done
+  done
+  for how in ours before naive; do
+    for s in a b c; do traced "remove-files $how" remove-files "$how" "C:\\bench\\count-$how-$s" >"$data/count.$how.$s"; done
+    [ ! -e "$B/count-$how-a" ] && [ ! -e "$B/count-$how-b" ] && [ ! -e "$B/count-$how-c" ] || fail "traced $how left a tree"
+  done
+  for how in ours tree; do
+    for s in 1000 5000; do traced "remove-keys $how" remove-keys "$how" "$K\\count-$how-$s" >"$data/count.$how.$s"; done
+  done
+  "$root/scripts/wine-stop.sh" "$prefix"
+  sleep 1
+  wine_server -p 2>/dev/null || true
+  "$WINE" reg delete "HKCU\\$K" /f >/dev/null 2>&1 || true
+  local file folder fixed label
+  for how in ours before naive; do
+    case $how in
+      ours) label="RemoveDirTree" ;;
+      before) label="the walk before it went through handles" ;;
+      naive) label="naive recursive delete" ;;
+    esac
+    file=$(per_unit "$data/count.$how.a" "$data/count.$how.b" 1000)
+    folder=$(per_unit "$data/count.$how.a" "$data/count.$how.c" 100)
+    fixed=$(awk -v f="${file%%|*}" -v d="${folder%%|*}" '$1 == "total" { printf "%g\n", $2 - 1000 * f - 100 * d }' "$data/count.$how.a")
+    requests+=("| $label | ${file%%|*} (${file#*|}) | ${folder%%|*} (${folder#*|}) | $fixed |")
+  done
+  for how in ours tree; do
+    case $how in
+      ours) label="DeleteRegKey" ;;
+      tree) label="RegDeleteTreeA" ;;
+    esac
+    file=$(per_unit "$data/count.$how.1000" "$data/count.$how.5000" 4000)
+    fixed=$(awk -v k="${file%%|*}" '$1 == "total" { printf "%g\n", $2 - 1000 * k }' "$data/count.$how.1000")
+    requests+=("| $label | ${file%%|*} per key (${file#*|}) |  | $fixed |")
+  done
+}
+requests=()
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for part in $parts; do "${part}_part"; done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -175,6 +302,16 @@ table=$(
   echo "| measure | median | ratio | goal |"
   echo "|---|---|---|---|"
   printf '%s\n' "${rows[@]}"
+  if [ ${#requests[@]} -gt 0 ]; then
+    echo
+    echo "Requests to the Wine server (counted in its trace: WINEDEBUG=+server on tree_bench.exe, the requests of its"
+    echo "thread between two marks around the removal; exact whatever the load), from trees of 1,000 files in 100"
+    echo "folders, 2,000 in 100 and 1,000 in 200, and of 1,000 and 5,000 keys:"
+    echo
+    echo "| removal | per file (or key) | per folder | fixed |"
+    echo "|---|---|---|---|"
+    printf '%s\n' "${requests[@]}"
+  fi
 )
 echo
 echo "$table"
