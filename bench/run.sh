@@ -99,9 +99,9 @@ files_part() {
   row "naive recursive delete (full paths, FindFirstFileA, DeleteFileA, RemoveDirectoryA, no checks)" "$(fmt "$(median <"$data/files.naive")") ms" "" ""
   row "cmd /c rd /s /q, net of cmd's start ($(fmt "$(median <"$data/files.rdstart")") ms)" "$(fmt "$(median <"$data/files.rd")") ms" "" ""
   row "rm -rf, native (floor)" "$(fmt "$(median <"$data/files.floor")") ms" "" ""
-  row "ours / naive (rounds $(paste "$data/files.ours" "$data/files.naive" | awk '$2 > 0 { print $1 / $2 }' | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%.2f to %.2f", a, b }'))" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.naive")" 2)" "<= 1.15"
+  row "ours / naive (rounds $(paste "$data/files.ours" "$data/files.naive" | awk '$2 > 0 { print $1 / $2 }' | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%.2f to %.2f", a, b }'))" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.naive")" 2)" "<= 0.85"
   row "before / naive" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.naive")" 2)" ""
-  row "ours / rd" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.rd")" 3)" "<= 0.15"
+  row "ours / rd" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.rd")" 3)" "<= 0.10"
   row "before / rd" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.rd")" 3)" ""
   row "ours / floor" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.floor")" 2)" "<= 10"
   row "before / floor" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.floor")" 2)" ""
@@ -134,7 +134,7 @@ keys_part() {
   row "DeleteRegKey, 5,000 keys in five levels" "$(fmt "$(median <"$data/keys.ours")") ms" "" ""
   row "RegDeleteTreeA" "$(fmt "$(median <"$data/keys.tree")") ms" "" ""
   row "reg delete /f, net of reg's start ($(fmt "$(median <"$data/keys.regstart")") ms)" "$(fmt "$(median <"$data/keys.reg")") ms" "" ""
-  row "ours / RegDeleteTreeA" "" "$(fmt "$(ratio_median "$data/keys.ours" "$data/keys.tree")" 2)" "<= 1.2"
+  row "ours / RegDeleteTreeA" "" "$(fmt "$(ratio_median "$data/keys.ours" "$data/keys.tree")" 2)" "<= 1.0"
   row "ours / reg delete" "" "$(fmt "$(ratio_median "$data/keys.ours" "$data/keys.reg")" 2)" ""
 }
 
@@ -298,6 +298,10 @@ cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 table=$(
   echo "Machine: $(nproc) cores, $cpu, $("$WINE" --version), $(uname -sr); load average $load_before before, $load_after after"
   echo "Rounds: $rounds of each, order turned every round; medians of the rounds, ratios are medians of the per-round ratios."
+  if awk -v a="${load_before%% *}" -v b="${load_after%% *}" -v n="$(nproc)" 'BEGIN { exit !(a > n || b > n) }'; then
+    echo "The machine is shared and was loaded (load average above its $(nproc) cores): times and their ratios move with"
+    echo "the load of other work; the request counts below do not."
+  fi
   echo
   echo "| measure | median | ratio | goal |"
   echo "|---|---|---|---|"
