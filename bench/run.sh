@@ -5,6 +5,8 @@
 # Usage: bench/run.sh [BUILD_DIR]   (default build/win64, after `make build`;
 #        build/win32 times the shipped program, where this machine runs 32-bit programs)
 # Environment: BENCH_ROUNDS (default 6), BENCH_PARTS (default "files grow keys uninst requests"),
+#              BENCH_FILES: the files part's contenders besides ours and the naive
+#              delete (default "before rd floor"; rd takes minutes a round),
 #              BENCH_LARGE=1 adds 200,000 files to the growth rows,
 #              BENCH_WRITE=1 also writes the tables to bench/results.md.
 set -euo pipefail
@@ -60,8 +62,11 @@ order() {
   for ((i = 0; i < n; i++)); do echo "${names[(i + round) % n]}"; done
 }
 
+# Whether the files part timed a contender (BENCH_FILES leaves some out).
+ran() { [ -s "$data/files.$1" ]; }
+
 files_part() {
-  local B="$drive/bench" c t s all="ours before naive rd floor"
+  local B="$drive/bench" c t s all="ours naive ${BENCH_FILES-before rd floor}"
   rm -rf "$B/template" "$B/ours" "$B/before" "$B/naive" "$B/rd" "$B/floor"
   bench plant-files 'C:\bench\template' 20000 2000 >/dev/null
   local counts
@@ -71,7 +76,7 @@ files_part() {
     for c in $all; do cp -a "$B/template" "$B/$c"; done
     if [ "$round" -eq 0 ]; then
       # The copies keep the hidden and system attributes (Wine keeps them in xattrs).
-      [ "$(bench count-files 'C:\bench\rd')" = "$counts" ] || fail "copy differs from the planted tree"
+      [ "$(bench count-files 'C:\bench\naive')" = "$counts" ] || fail "copy differs from the planted tree"
     fi
     for c in $(order $all); do
       sync
@@ -91,20 +96,20 @@ files_part() {
     for c in $all; do
       [ ! -e "$B/$c" ] || fail "round $((round + 1)): $c left $(find "$B/$c" | wc -l) entries"
     done
-    echo "files round $((round + 1)): ours $(tail -1 "$data/files.ours") before $(tail -1 "$data/files.before") naive $(tail -1 "$data/files.naive") rd $(tail -1 "$data/files.rd") floor $(tail -1 "$data/files.floor") ms" >&2
+    echo "files round $((round + 1)):$(for c in $all; do echo -n " $c $(tail -1 "$data/files.$c")"; done) ms" >&2
   done
   rm -rf "$B/template"
   row "RemoveDirTree, 20,000 files in 2,000 folders" "$(fmt "$(median <"$data/files.ours")") ms" "" ""
-  row "the walk before it went through handles (through the current directory)" "$(fmt "$(median <"$data/files.before")") ms" "" ""
+  ran before && row "the walk before it went through handles (through the current directory)" "$(fmt "$(median <"$data/files.before")") ms" "" "" || true
   row "naive recursive delete (full paths, FindFirstFileA, DeleteFileA, RemoveDirectoryA, no checks)" "$(fmt "$(median <"$data/files.naive")") ms" "" ""
-  row "cmd /c rd /s /q, net of cmd's start ($(fmt "$(median <"$data/files.rdstart")") ms)" "$(fmt "$(median <"$data/files.rd")") ms" "" ""
-  row "rm -rf, native (floor)" "$(fmt "$(median <"$data/files.floor")") ms" "" ""
+  ran rd && row "cmd /c rd /s /q, net of cmd's start ($(fmt "$(median <"$data/files.rdstart")") ms)" "$(fmt "$(median <"$data/files.rd")") ms" "" "" || true
+  ran floor && row "rm -rf, native (floor)" "$(fmt "$(median <"$data/files.floor")") ms" "" "" || true
   row "ours / naive (rounds $(paste "$data/files.ours" "$data/files.naive" | awk '$2 > 0 { print $1 / $2 }' | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%.2f to %.2f", a, b }'))" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.naive")" 2)" "<= 0.85"
-  row "before / naive" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.naive")" 2)" ""
-  row "ours / rd" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.rd")" 3)" "<= 0.10"
-  row "before / rd" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.rd")" 3)" ""
-  row "ours / floor" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.floor")" 2)" "<= 10"
-  row "before / floor" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.floor")" 2)" ""
+  ran before && row "before / naive" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.naive")" 2)" "" || true
+  ran rd && row "ours / rd" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.rd")" 3)" "<= 0.10" || true
+  ran before && ran rd && row "before / rd" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.rd")" 3)" "" || true
+  ran floor && row "ours / floor" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.floor")" 2)" "<= 10" || true
+  ran before && ran floor && row "before / floor" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.floor")" 2)" "" || true
 }
 
 keys_part() {
