@@ -4,14 +4,17 @@
 # its own (build/benchprefix). Prints one table; nothing here fails on a time.
 # Usage: bench/run.sh [BUILD_DIR]   (default build/win64, after `make build`;
 #        build/win32 times the shipped program, where this machine runs 32-bit programs)
-# Environment: BENCH_ROUNDS (default 6), BENCH_PARTS (default "files keys uninst"),
-#              BENCH_WRITE=1 also writes the table to bench/results.md.
+# Environment: BENCH_ROUNDS (default 6), BENCH_PARTS (default "files grow keys uninst requests"),
+#              BENCH_FILES: the files part's contenders besides ours and the naive
+#              delete (default "before rd floor"; rd takes minutes a round),
+#              BENCH_LARGE=1 adds 200,000 files to the growth rows,
+#              BENCH_WRITE=1 also writes the tables to bench/results.md.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(realpath "${1:-$root/build/win64}")
 rounds=${BENCH_ROUNDS:-6}
-parts=${BENCH_PARTS:-files keys uninst}
+parts=${BENCH_PARTS:-files grow keys uninst requests}
 prefix=$root/build/benchprefix
 
 for exe in tree_bench.exe Uninst.exe; do
@@ -59,8 +62,11 @@ order() {
   for ((i = 0; i < n; i++)); do echo "${names[(i + round) % n]}"; done
 }
 
+# Whether the files part timed a contender (BENCH_FILES leaves some out).
+ran() { [ -s "$data/files.$1" ]; }
+
 files_part() {
-  local B="$drive/bench" c t s all="ours before naive rd floor"
+  local B="$drive/bench" c t s all="ours naive ${BENCH_FILES-before rd floor}"
   rm -rf "$B/template" "$B/ours" "$B/before" "$B/naive" "$B/rd" "$B/floor"
   bench plant-files 'C:\bench\template' 20000 2000 >/dev/null
   local counts
@@ -70,12 +76,15 @@ files_part() {
     for c in $all; do cp -a "$B/template" "$B/$c"; done
     if [ "$round" -eq 0 ]; then
       # The copies keep the hidden and system attributes (Wine keeps them in xattrs).
-      [ "$(bench count-files 'C:\bench\rd')" = "$counts" ] || fail "copy differs from the planted tree"
+      [ "$(bench count-files 'C:\bench\naive')" = "$counts" ] || fail "copy differs from the planted tree"
     fi
     for c in $(order $all); do
       sync
       case $c in
-        ours|before|naive) bench remove-files "$c" "C:\\bench\\$c" >>"$data/files.$c" ;;
+        ours|before|naive)
+          t=$(bench remove-files "$c" "C:\\bench\\$c")
+          echo "${t%% *}" >>"$data/files.$c"
+          echo "$t" >>"$data/files.$c.memory" ;;
         rd)
           s=$(bench spawn cmd /c rd /s /q 'C:\bench\absent')
           t=$(bench spawn cmd /c rd /s /q 'C:\bench\rd')
@@ -87,20 +96,20 @@ files_part() {
     for c in $all; do
       [ ! -e "$B/$c" ] || fail "round $((round + 1)): $c left $(find "$B/$c" | wc -l) entries"
     done
-    echo "files round $((round + 1)): ours $(tail -1 "$data/files.ours") before $(tail -1 "$data/files.before") naive $(tail -1 "$data/files.naive") rd $(tail -1 "$data/files.rd") floor $(tail -1 "$data/files.floor") ms" >&2
+    echo "files round $((round + 1)):$(for c in $all; do echo -n " $c $(tail -1 "$data/files.$c")"; done) ms" >&2
   done
   rm -rf "$B/template"
   row "RemoveDirTree, 20,000 files in 2,000 folders" "$(fmt "$(median <"$data/files.ours")") ms" "" ""
-  row "the walk before it went through handles (through the current directory)" "$(fmt "$(median <"$data/files.before")") ms" "" ""
+  ran before && row "the walk before it went through handles (through the current directory)" "$(fmt "$(median <"$data/files.before")") ms" "" "" || true
   row "naive recursive delete (full paths, FindFirstFileA, DeleteFileA, RemoveDirectoryA, no checks)" "$(fmt "$(median <"$data/files.naive")") ms" "" ""
-  row "cmd /c rd /s /q, net of cmd's start ($(fmt "$(median <"$data/files.rdstart")") ms)" "$(fmt "$(median <"$data/files.rd")") ms" "" ""
-  row "rm -rf, native (floor)" "$(fmt "$(median <"$data/files.floor")") ms" "" ""
-  row "ours / naive (rounds $(paste "$data/files.ours" "$data/files.naive" | awk '$2 > 0 { print $1 / $2 }' | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%.2f to %.2f", a, b }'))" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.naive")" 2)" "<= 1.15"
-  row "before / naive" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.naive")" 2)" ""
-  row "ours / rd" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.rd")" 3)" "<= 0.15"
-  row "before / rd" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.rd")" 3)" ""
-  row "ours / floor" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.floor")" 2)" "<= 10"
-  row "before / floor" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.floor")" 2)" ""
+  ran rd && row "cmd /c rd /s /q, net of cmd's start ($(fmt "$(median <"$data/files.rdstart")") ms)" "$(fmt "$(median <"$data/files.rd")") ms" "" "" || true
+  ran floor && row "rm -rf, native (floor)" "$(fmt "$(median <"$data/files.floor")") ms" "" "" || true
+  row "ours / naive (rounds $(paste "$data/files.ours" "$data/files.naive" | awk '$2 > 0 { print $1 / $2 }' | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%.2f to %.2f", a, b }'))" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.naive")" 2)" "<= 0.85"
+  ran before && row "before / naive" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.naive")" 2)" "" || true
+  ran rd && row "ours / rd" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.rd")" 3)" "<= 0.10" || true
+  ran before && ran rd && row "before / rd" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.rd")" 3)" "" || true
+  ran floor && row "ours / floor" "" "$(fmt "$(ratio_median "$data/files.ours" "$data/files.floor")" 2)" "<= 10" || true
+  ran before && ran floor && row "before / floor" "" "$(fmt "$(ratio_median "$data/files.before" "$data/files.floor")" 2)" "" || true
 }
 
 keys_part() {
@@ -130,7 +139,7 @@ keys_part() {
   row "DeleteRegKey, 5,000 keys in five levels" "$(fmt "$(median <"$data/keys.ours")") ms" "" ""
   row "RegDeleteTreeA" "$(fmt "$(median <"$data/keys.tree")") ms" "" ""
   row "reg delete /f, net of reg's start ($(fmt "$(median <"$data/keys.regstart")") ms)" "$(fmt "$(median <"$data/keys.reg")") ms" "" ""
-  row "ours / RegDeleteTreeA" "" "$(fmt "$(ratio_median "$data/keys.ours" "$data/keys.tree")" 2)" "<= 1.2"
+  row "ours / RegDeleteTreeA" "" "$(fmt "$(ratio_median "$data/keys.ours" "$data/keys.tree")" 2)" "<= 1.0"
   row "ours / reg delete" "" "$(fmt "$(ratio_median "$data/keys.ours" "$data/keys.reg")" 2)" ""
 }
 
@@ -163,6 +172,129 @@ uninst_part() {
   row "run beyond pauses / floor" "" "$(fmt "$(ratio_median "$data/uninst.run" "$data/uninst.floor")" 2)" "<= 10"
 }
 
+# 20000 as 20,000.
+fmt_n() { echo "$1" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta'; }
+
+# How the tree removal's cost grows: time per file and the program's peak memory
+# (GetProcessMemoryInfo in tree_bench.exe) on trees of ten files a folder in four
+# levels: 2,000 and 20,000 files (the files part's rounds, when it ran), and
+# 200,000 with BENCH_LARGE=1.
+grow_part() {
+  local B="$drive/bench" size folders sizes="2000 20000" first="" t
+  [ "${BENCH_LARGE:-0}" != 1 ] || sizes="$sizes 200000"
+  for size in $sizes; do
+    folders=$((size / 10))
+    if [ "$size" = 20000 ] && [ -s "$data/files.ours.memory" ]; then
+      cp "$data/files.ours.memory" "$data/grow.$size"
+    else
+      rm -rf "$B/grow-template" "$B/grow"
+      bench plant-files 'C:\bench\grow-template' "$size" "$folders" >/dev/null
+      for ((round = 0; round < rounds; round++)); do
+        cp -a "$B/grow-template" "$B/grow"
+        sync
+        bench remove-files ours 'C:\bench\grow' >>"$data/grow.$size"
+        [ ! -e "$B/grow" ] || fail "growth round $((round + 1)): $size files left $(find "$B/grow" | wc -l) entries"
+        echo "growth $size round $((round + 1)): $(tail -1 "$data/grow.$size") (ms, peak KiB working set and committed)" >&2
+      done
+      rm -rf "$B/grow-template"
+    fi
+    awk -v n="$size" '{ print 1000 * $1 / n }' "$data/grow.$size" >"$data/grow.$size.perfile"
+    t=$(median <"$data/grow.$size.perfile")
+    # The peaks over the rounds, in KiB.
+    awk 'BEGIN { w = 0; c = 0 } $2 > w { w = $2 } $3 > c { c = $3 } END { print w, c }' "$data/grow.$size" >"$data/grow.$size.peak"
+    row "RemoveDirTree, $(fmt_n "$size") files in $(fmt_n "$folders") folders: time per file; peak working set, peak committed" \
+      "$(fmt "$t" 1) µs; $(cut -d' ' -f1 "$data/grow.$size.peak") KiB, $(cut -d' ' -f2 "$data/grow.$size.peak") KiB" "" ""
+    if [ -z "$first" ]; then
+      first=$size
+    else
+      row "time per file, $(fmt_n "$size") / $(fmt_n "$first") files" "" \
+        "$(fmt "$(ratio_median "$data/grow.$size.perfile" "$data/grow.$first.perfile")" 2)" "0.85 to 1.15"
+      row "peak working set, $(fmt_n "$size") minus $(fmt_n "$first") files" \
+        "$(paste -d' ' "$data/grow.$size.peak" "$data/grow.$first.peak" | awk '{ printf "%+d KiB (committed %+d KiB)\n", $1 - $3, $2 - $4 }')" "" "<= 2048 KiB"
+    fi
+  done
+}
+
+# Requests to the Wine server, counted in the server's own trace (exact, whatever
+# the load): the prefix's server starts anew with its standard error in a file;
+# each removal runs with WINEDEBUG=+server, which has the server trace every
+# request from then on; tree_bench.exe marks the removal's start and end (a named
+# event each, made only then) and the requests its thread made between the two
+# marks are counted. Per file and per folder from three trees (1,000 files in
+# 100 folders, 2,000 in 100, 1,000 in 200), per key from two (1,000 and 5,000 keys).
+count_awk='
+!on && !done && index($0, "uninst-bench-begin " what "\"") && $2 == "create_event(" { tid = $1; on = 1; next }
+on && $1 == tid && index($0, "uninst-bench-end " what "\"") && $2 == "create_event(" { on = 0; done = 1; next }
+on && $1 == tid && $2 ~ /^[a-z_0-9]+\($/ { n[substr($2, 1, length($2) - 1)]++; total++ }
+END { if (!done) exit 1; print "total", total + 0; for (k in n) print k, n[k] }'
+# per_unit A B N: the difference between two counts, divided by N: "total|name n, name n".
+per_unit() {
+  local total parts
+  total=$(join -a1 -a2 -e0 -o0,1.2,2.2 <(sort "$1") <(sort "$2") | awk -v n="$3" '$1 == "total" { printf "%g\n", ($3 - $2) / n }')
+  parts=$(join -a1 -a2 -e0 -o0,1.2,2.2 <(sort "$1") <(sort "$2") |
+    awk -v n="$3" '$1 != "total" && $3 != $2 { printf "%s %g\n", $1, ($3 - $2) / n }' | paste -sd, - | sed 's/,/, /g')
+  echo "$total|$parts"
+}
+requests_part() {
+  local B="$drive/bench" K='Software\UninstBench' trace="$data/server.trace" how s before
+  "$root/scripts/wine-stop.sh" "$prefix"
+  sleep 1
+  wine_server -p 2>"$trace" || fail "cannot start a server of its own for the trace"
+  traced() {  # traced WHAT ARGS...: runs tree_bench.exe ARGS with the trace on; prints its counts
+    local what=$1
+    shift
+    before=$(wc -l <"$trace")
+    WINEDEBUG=+server "$WINE" 'C:\bin\tree_bench.exe' "$@" >/dev/null || fail "traced run: $*"
+    tail -n +$((before + 1)) "$trace" | awk -v what="$what" "$count_awk" || fail "no marks in the trace: $*"
+  }
+  for how in ours before naive; do
+    for s in "a 1000 100" "b 2000 100" "c 1000 200"; do
+      set -- $s
+      rm -rf "$B/count-$how-$1"
+      bench plant-files "C:\\bench\\count-$how-$1" "$2" "$3" >/dev/null
+    done
+  done
+  for how in ours tree; do
+    for s in 1000 5000; do
+      "$WINE" reg delete "HKCU\\$K\\count-$how-$s" /f >/dev/null 2>&1 || true
+      [ "$(bench plant-keys "$K\\count-$how-$s" "$s")" = "$s keys" ] || fail "planting HKCU\\$K\\count-$how-$s"
+    done
+  done
+  for how in ours before naive; do
+    for s in a b c; do traced "remove-files $how" remove-files "$how" "C:\\bench\\count-$how-$s" >"$data/count.$how.$s"; done
+    [ ! -e "$B/count-$how-a" ] && [ ! -e "$B/count-$how-b" ] && [ ! -e "$B/count-$how-c" ] || fail "traced $how left a tree"
+  done
+  for how in ours tree; do
+    for s in 1000 5000; do traced "remove-keys $how" remove-keys "$how" "$K\\count-$how-$s" >"$data/count.$how.$s"; done
+  done
+  "$root/scripts/wine-stop.sh" "$prefix"
+  sleep 1
+  wine_server -p 2>/dev/null || true
+  "$WINE" reg delete "HKCU\\$K" /f >/dev/null 2>&1 || true
+  local file folder fixed label
+  for how in ours before naive; do
+    case $how in
+      ours) label="RemoveDirTree" ;;
+      before) label="the walk before it went through handles" ;;
+      naive) label="naive recursive delete" ;;
+    esac
+    file=$(per_unit "$data/count.$how.a" "$data/count.$how.b" 1000)
+    folder=$(per_unit "$data/count.$how.a" "$data/count.$how.c" 100)
+    fixed=$(awk -v f="${file%%|*}" -v d="${folder%%|*}" '$1 == "total" { printf "%g\n", $2 - 1000 * f - 100 * d }' "$data/count.$how.a")
+    requests+=("| $label | ${file%%|*} (${file#*|}) | ${folder%%|*} (${folder#*|}) | $fixed |")
+  done
+  for how in ours tree; do
+    case $how in
+      ours) label="DeleteRegKey" ;;
+      tree) label="RegDeleteTreeA" ;;
+    esac
+    file=$(per_unit "$data/count.$how.1000" "$data/count.$how.5000" 4000)
+    fixed=$(awk -v k="${file%%|*}" '$1 == "total" { printf "%g\n", $2 - 1000 * k }' "$data/count.$how.1000")
+    requests+=("| $label | ${file%%|*} per key (${file#*|}) |  | $fixed |")
+  done
+}
+requests=()
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for part in $parts; do "${part}_part"; done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -171,10 +303,24 @@ cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 table=$(
   echo "Machine: $(nproc) cores, $cpu, $("$WINE" --version), $(uname -sr); load average $load_before before, $load_after after"
   echo "Rounds: $rounds of each, order turned every round; medians of the rounds, ratios are medians of the per-round ratios."
+  if awk -v a="${load_before%% *}" -v b="${load_after%% *}" -v n="$(nproc)" 'BEGIN { exit !(a > n || b > n) }'; then
+    echo "The machine is shared and was loaded (load average above its $(nproc) cores): times and their ratios move with"
+    echo "the load of other work; the request counts below do not."
+  fi
   echo
   echo "| measure | median | ratio | goal |"
   echo "|---|---|---|---|"
   printf '%s\n' "${rows[@]}"
+  if [ ${#requests[@]} -gt 0 ]; then
+    echo
+    echo "Requests to the Wine server (counted in its trace: WINEDEBUG=+server on tree_bench.exe, the requests of its"
+    echo "thread between two marks around the removal; exact whatever the load), from trees of 1,000 files in 100"
+    echo "folders, 2,000 in 100 and 1,000 in 200, and of 1,000 and 5,000 keys:"
+    echo
+    echo "| removal | per file (or key) | per folder | fixed |"
+    echo "|---|---|---|---|"
+    printf '%s\n' "${requests[@]}"
+  fi
 )
 echo
 echo "$table"

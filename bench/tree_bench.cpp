@@ -3,6 +3,7 @@
 // bench/run.sh drives it inside a sandboxed Wine prefix; every command prints
 // one line on stdout (a figure in milliseconds, or counts) and returns 0 on success.
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,36 @@ private:
     LARGE_INTEGER frequency_{};
     LARGE_INTEGER start_{};
 };
+
+// The bounds of one timed removal in Wine's server trace: bench/run.sh counts
+// the requests this thread makes between the two (a named event each, made only
+// while WINEDEBUG=+server is on, so the timed runs make no request for them).
+class TraceMarks {
+public:
+    explicit TraceMarks(const std::string& what) : on_(TracingServer()) {
+        if (on_) begin_.reset(CreateEventA(nullptr, FALSE, FALSE, ("uninst-bench-begin " + what).c_str()));
+    }
+    void End(const std::string& what) {
+        if (on_) end_.reset(CreateEventA(nullptr, FALSE, FALSE, ("uninst-bench-end " + what).c_str()));
+    }
+
+private:
+    static bool TracingServer() {
+        char value[256] = "";
+        const DWORD length = GetEnvironmentVariableA("WINEDEBUG", value, sizeof value);
+        return length > 0 && length < sizeof value && std::string(value).find("+server") != std::string::npos;
+    }
+    bool on_;
+    UniqueHandle begin_, end_;
+};
+
+// The program's peak memory so far, in KiB: working set and committed (pagefile) bytes.
+std::string PeakMemory() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return "0 0";
+    return std::to_string(counters.PeakWorkingSetSize / 1024) + " " + std::to_string(counters.PeakPagefileUsage / 1024);
+}
 
 int Fail(const std::string& what) {
     std::fprintf(stderr, "tree_bench: %s (error %lu)\n", what.c_str(), GetLastError());
@@ -164,7 +195,10 @@ void RemoveNaively(const std::string& dir) {
 
 // remove-files ours|before|naive DIR: RemoveDirTree, the walk before it went
 // through handles, or the naive delete, timed; fails when anything is left.
+// Prints the milliseconds, then the program's peak working set and peak
+// committed memory in KiB.
 int RemoveFiles(const std::string& how, const std::string& root) {
+    TraceMarks marks("remove-files " + how);
     const Stopwatch watch;
     if (how == "ours")
         RemoveDirTree(root);
@@ -173,8 +207,9 @@ int RemoveFiles(const std::string& how, const std::string& root) {
     else
         RemoveNaively(root);
     const double ms = watch.Milliseconds();
+    marks.End("remove-files " + how);
     if (Exists(root)) return Fail(root + " is still there");
-    std::printf("%.1f\n", ms);
+    std::printf("%.1f %s\n", ms, PeakMemory().c_str());
     return 0;
 }
 
@@ -279,12 +314,14 @@ bool KeyExists(const std::string& root) {
 
 // remove-keys ours|tree KEY: DeleteRegKey or RegDeleteTreeA on HKCU\KEY, timed.
 int RemoveKeys(const std::string& how, const std::string& root) {
+    TraceMarks marks("remove-keys " + how);
     const Stopwatch watch;
     if (how == "ours")
         DeleteRegKey(HKEY_CURRENT_USER, root);
     else if (RegDeleteTreeA(HKEY_CURRENT_USER, root.c_str()) != ERROR_SUCCESS)
         return Fail("RegDeleteTreeA failed on HKCU\\" + root);
     const double ms = watch.Milliseconds();
+    marks.End("remove-keys " + how);
     if (KeyExists(root)) return Fail("HKCU\\" + root + " is still there");
     std::printf("%.1f\n", ms);
     return 0;

@@ -52,6 +52,17 @@ constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE
 constexpr ULONG kShareAllButDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// What the walk asks of the system (under Wine, each request is a round trip to
+// its server): a file is one open by its name relative to its folder's handle,
+// deleted when it closes, and the close; a folder is one open, the fetch of its
+// descriptor (under Wine: the listing needs it, and the checks by handle read it
+// without a request more), one listing call per thousand entries or so and the
+// call that answers that no entry is left, its deletion and its close. Nothing
+// the listing answered (attributes, index, name) is asked again.
+// The listing buffer: about a thousand entries with names of up to 80
+// characters (80 bytes and the name's each) in one call.
+constexpr ULONG kListingBytes = 256 * 1024;
+
 // What stayed below a folder: only when everything that stayed is scheduled
 // may the folder itself be scheduled too.
 struct Leftovers {
@@ -146,7 +157,7 @@ struct HeldFolder {
 class TreeWalk {
 public:
     TreeWalk(TreeRemovalReport* report, std::wstring top)
-        : report_(report), top_(std::move(top)), buffer_(64 * 1024 / sizeof(ULONGLONG)) {}
+        : report_(report), top_(std::move(top)), buffer_(kListingBytes / sizeof(ULONGLONG)) {}
 
     // Empties the opened top folder and everything below it, then removes it.
     void Run(Folder top, Leftovers& level) {
@@ -216,6 +227,8 @@ private:
     // Reads the listing of the folder at depth through its handle: files and
     // links go at once, subfolders are kept to be entered after. The listing
     // without short names: Wine makes up one for each long name it lists.
+    // The last call, answering that no entry is left, is a request that buys
+    // listedAll: only a folder whose every entry was seen may follow them to a restart.
     void List(std::size_t depth) {
         for (BOOLEAN restart = TRUE;; restart = FALSE) {
             IO_STATUS_BLOCK status;
@@ -275,6 +288,8 @@ private:
     // Deletes a file through a handle opened by its name in the folder, deleted
     // when it closes (nothing is checked by it: on Windows it is the file, or
     // the link, itself); 0 or the error, which the open gives (in use, read-only).
+    // Two requests, the open and the close, as for any deletion: no query; the
+    // listing's read-only attribute is read only when the open failed.
     static DWORD RemoveFile(HANDLE folder, const std::wstring& name) {
         UniqueFile file;
         const NTSTATUS opened = OpenBelow(folder, name, DELETE, kShareAll,
@@ -289,6 +304,7 @@ private:
         const NTSTATUS opened =
             OpenBelow(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN_REPARSE_POINT, link);
         if (!NT_SUCCESS(opened)) return ErrorOf(opened);
+        // Buys "a link goes only through a handle that shows it as a link" (links only).
         const DWORD attributes = AttributesOf(link.get());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
                    ? DeleteWhenClosed(link.get())
@@ -307,6 +323,8 @@ private:
             NoteUnremoved(depth, sub.name, ErrorOf(opened), false, level);
             return;
         }
+        // Buys "a folder swapped for a link since it was listed is never entered"
+        // (under Wine, it fetches the descriptor the listing then uses: no request more).
         const DWORD attributes = AttributesOf(folder.handle.get());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
             // Swapped for a link since it was listed: removed as the link it now is.
@@ -315,6 +333,7 @@ private:
             Went(depth);
             return;
         }
+        // Buys "only the very folder the listing showed is entered" (no request under Wine).
         const LONGLONG index = FileIndexOf(folder.handle.get());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
             (sub.index != 0 && index != 0 && index != sub.index)) {

@@ -1,5 +1,7 @@
 #include "cleanup/registry_ops.h"
 
+#include <winternl.h>
+
 #include <vector>
 
 #include "platform/registry.h"
@@ -12,62 +14,68 @@ std::string ReadRegString(HKEY root, const std::string& keyPath, const std::stri
 
 namespace {
 
-// One key on the way down: opened, with its name below the key above it and the
-// number of its last subkeys that could not be removed (they stay, and so does it).
+// Not declared by the SDK headers; exported by ntdll.dll since NT 3.1.
+extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
+
+constexpr NTSTATUS kKeyDeleted = static_cast<NTSTATUS>(0xC000017C);
+
+// One key on the way down: opened, with the number of its first subkeys that
+// could not be removed (they stay, and so does it).
 struct OpenLevel {
     UniqueHKey key;
-    std::string name;
     DWORD kept = 0;
 };
 
-// The name of the last subkey of key not yet given up, or false when none is left.
+// The name of the first subkey of key not given up, or false when none is left.
+// One request: the subkeys past those given up move down as each one goes, so
+// no count of them is needed.
 bool NextSubkey(const OpenLevel& level, std::string& name) {
-    DWORD subkeys = 0;
-    DWORD longest = 0;
-    if (RegQueryInfoKeyA(level.key.get(), nullptr, nullptr, nullptr, &subkeys, &longest, nullptr,
-                         nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
-        subkeys <= level.kept)
+    // Room for a name of 255 characters in a double-byte code page, and its NUL.
+    char buffer[2 * 255 + 2];
+    DWORD length = sizeof buffer;
+    if (RegEnumKeyExA(level.key.get(), level.kept, buffer, &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
         return false;
-    // Room for longest + 1 characters, in bytes of a double-byte code page.
-    std::vector<char> buffer(2 * (static_cast<std::size_t>(longest) + 1));
-    DWORD length = static_cast<DWORD>(buffer.size());
-    if (RegEnumKeyExA(level.key.get(), subkeys - level.kept - 1, buffer.data(), &length, nullptr,
-                      nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        return false;
-    name.assign(buffer.data(), length);
+    name.assign(buffer, length);
     return true;
+}
+
+// Deletes the key the walk holds through its own handle (one request, where a
+// deletion by name opens it again and closes it): the key walked is the key
+// deleted. The same status as a deletion by name, a key gone meanwhile included.
+LONG DeleteHeldKey(const OpenLevel& level) {
+    const NTSTATUS status = NtDeleteKey(level.key.get());
+    if (status == kKeyDeleted) return ERROR_FILE_NOT_FOUND;
+    return static_cast<LONG>(RtlNtStatusToDosError(status));
 }
 
 // Deletes keyPath below base with its subtree, deepest keys first, and returns
 // the status of the deletion of keyPath itself. The way down is a list of open
 // keys on the heap, not the stack: Wine puts no limit on depth. Subkeys go from
-// the highest index down, so the ones given up stay at the end.
+// the lowest index up, so the ones given up stay at the start.
 LONG DeleteKeyBelow(HKEY base, const std::string& keyPath) {
     // An empty path would open base itself and empty it.
     if (keyPath.empty()) return ERROR_INVALID_PARAMETER;
     std::vector<OpenLevel> way;
-    auto parentOf = [&](std::size_t depth) { return depth == 0 ? base : way[depth - 1].key.get(); };
-    auto descend = [&](const std::string& name) {
+    auto descend = [&](HKEY parent, const std::string& name) {
         HKEY opened = nullptr;
-        if (RegOpenKeyExA(parentOf(way.size()), name.c_str(), 0, RegistryAccessor::kTreeDeleteAccess, &opened) !=
-            ERROR_SUCCESS)
+        if (RegOpenKeyExA(parent, name.c_str(), 0, RegistryAccessor::kTreeDeleteAccess, &opened) != ERROR_SUCCESS)
             return false;
-        way.push_back({UniqueHKey(opened), name, 0});
+        way.push_back({UniqueHKey(opened), 0});
         return true;
     };
-    if (!descend(keyPath)) return RegDeleteKeyA(base, keyPath.c_str());
+    if (!descend(base, keyPath)) return RegDeleteKeyA(base, keyPath.c_str());
     LONG status = ERROR_SUCCESS;
     while (!way.empty()) {
         std::string name;
         if (NextSubkey(way.back(), name)) {
-            if (descend(name)) continue;
+            if (descend(way.back().key.get(), name)) continue;
             // Cannot be opened: delete it if it is a leaf, else give it up.
             if (RegDeleteKeyA(way.back().key.get(), name.c_str()) != ERROR_SUCCESS) ++way.back().kept;
             continue;
         }
-        const std::string done = way.back().name;
-        way.pop_back();  // closed before it is deleted
-        status = RegDeleteKeyA(parentOf(way.size()), done.c_str());
+        status = DeleteHeldKey(way.back());
+        way.pop_back();  // closed once deleted
         if (status != ERROR_SUCCESS && !way.empty()) ++way.back().kept;
     }
     return status;

@@ -196,4 +196,35 @@ TEST_F(RegistryOps, ValuesNamedWithBytesFrom0x80To0xFFAreReadAndDeletedByName) {
     }
 }
 
+// What DeleteRegKey returns is the status of the removal of the key itself, as
+// a removal by name gives it, whether the key is a tree, a leaf or absent.
+struct DeleteStatusCase {
+    const char* label;
+    const char* made;     // below the scratch key ("" for none)
+    const char* deleted;
+    LONG status;
+};
+void PrintTo(const DeleteStatusCase& c, std::ostream* os) { *os << c.label; }
+
+class RegistryDeleteStatus : public RegistryOps, public ::testing::WithParamInterface<DeleteStatusCase> {};
+
+TEST_P(RegistryDeleteStatus, IsTheStatusOfTheKeyItself) {
+    const DeleteStatusCase& c = GetParam();
+    if (*c.made) scratch.SetString(c.made, "v", "x");
+    scratch.SetString("sibling", "v", "stays");
+
+    EXPECT_EQ(DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub(c.deleted)), c.status);
+
+    EXPECT_FALSE(scratch.KeyExists(c.deleted));
+    EXPECT_TRUE(scratch.ValueExists("sibling", "v"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryDeleteStatus,
+    ::testing::Values(DeleteStatusCase{"tree", "target\\a\\b", "target", ERROR_SUCCESS},
+                      DeleteStatusCase{"leaf", "target", "target", ERROR_SUCCESS},
+                      DeleteStatusCase{"absent", "", "absent", ERROR_FILE_NOT_FOUND},
+                      DeleteStatusCase{"absentBelowAbsent", "", "absent\\deeper", ERROR_FILE_NOT_FOUND}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace
