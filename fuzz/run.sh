@@ -8,7 +8,8 @@ set -eu
 seconds=${1:-60}
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/build/fuzz"
-targets="split_fuzz blanks_fuzz append_fuzz folder_guard_fuzz folder_spelling_fuzz title_fuzz"
+# Every *_fuzz.cpp of fuzz/ is a target, as fuzz/Makefile builds them.
+targets=$(cd "$top/fuzz" && ls *_fuzz.cpp | sed 's/\.cpp$//')
 
 make -s -C "$top/fuzz" OUT="$out"
 
