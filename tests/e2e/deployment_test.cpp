@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "uninstall_fixture.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"recordOfTheWrongTypeNoErrorBox", "", Before::RecordIsADword, 1, false, true},
         ScreenCase{"anotherRunHoldsTheMachine", "/y", Before::AnotherRunWaits, kAnotherRun, false, true},
         ScreenCase{"nothingInstalledNoMessage", "", Before::NothingInstalled, kSuccess, false, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 // ---------------------------------------------------------------------------
 // The product's programs wherever they run: here, a program without a window.
@@ -175,6 +176,6 @@ TEST_P(ProductProcesses, WindowlessProgramInTheInstallationFolderIsEndedOnlyForT
 INSTANTIATE_TEST_SUITE_P(Cases, ProductProcesses,
                          ::testing::Values(ProcessCase{"productsOwnFolder", false},
                                            ProcessCase{"recordNamingTheWindowsFolder", true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 }  // namespace

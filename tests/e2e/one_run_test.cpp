@@ -13,6 +13,7 @@
 #include "uninstall_fixture.h"
 #include "platform/handles.h"
 #include "platform/token.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -223,6 +224,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlantedMutex,
                                            PlantedCase{"openToAllFree", "D:(A;;GA;;;WD)", false},
                                            PlantedCase{"openToNone", "D:", false},
                                            PlantedCase{"eventOpenToAll", "D:(A;;GA;;;WD)", false, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 }  // namespace

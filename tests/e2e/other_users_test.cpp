@@ -13,6 +13,7 @@
 #include "uninstall_fixture.h"
 #include "../support/link_trees.h"
 #include "../support/scope_exit.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       kSuccess, "a service profile, passed over"},
         OtherUserCase{"fileInUseInTheGroupIsNeverScheduled", kOtherSid, Hive::OnDisk, Programs::InProfile, true,
                       false, true, kFatal, "Tolvane 8: left"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 // A profile that cannot be read never ends the run: the next one is still done.
 class TwoOtherUsers : public Uninstall {

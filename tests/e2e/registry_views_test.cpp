@@ -126,6 +126,6 @@ TEST_P(FolderOfAView, IsRefusedAsTheInstallationFolder) {
 INSTANTIATE_TEST_SUITE_P(Folders, FolderOfAView,
                          ::testing::Values("C:\\Windows\\SysWOW64", "C:\\Program Files (x86)", "C:\\Program Files",
                                            "C:\\Windows\\System32", "C:\\Windows\\Sysnative"),
-                         [](const auto& info) { return TestNameOf(info.param); });
+                         ByText());
 
 }  // namespace

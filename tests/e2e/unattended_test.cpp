@@ -10,6 +10,7 @@
 #include "uninstall_fixture.h"
 #include "../support/link_trees.h"
 #include "../support/scope_exit.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionOrderCase{"logAsTwoArgumentsLast", "/Quiet /NoRestart /Log P", true},
                       OptionOrderCase{"norestartOnly", "/quiet /norestart", false},
                       OptionOrderCase{"logThenOption", "/quiet /log /norestart", false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 TEST_F(Unattended, LogOfASecondRunSaysWhatWasAbsent) {
     ClearInstallation(layout);
@@ -344,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnFileCase{"outsideProgramFiles", "C:\\QX", "", "/quiet", false},
                       OwnFileCase{"inASubfolder", "C:\\QX", "bin", "/quiet", false},
                       OwnFileCase{"besideAFileInUse", "", "", "/quiet", true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 // Started from anywhere else (a deployment tool's cache), its file is not touched.
 TEST_F(Unattended, StartedFromElsewhereLeavesItsOwnFileAlone) {
@@ -399,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(Places, HeldWhereNoRestartMayDelete,
                          ::testing::Values(UnscheduledCase{"startMenuGroup", "", true},
                                            UnscheduledCase{"installationFolderOutsideProgramFiles",
                                                            "C:\\Tolvane 8", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 // Planted from the Linux side: a log path that is a link to another file, and
 // one that is a second name (hard link) of another file. Neither is written.

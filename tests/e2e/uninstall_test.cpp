@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfirmedRun,
                          ::testing::Values(ConfirmedCase{"answeredOk", "", {kConfirm, kFinish}},
                                            ConfirmedCase{"slashY", "/y", {kFinish}},
                                            ConfirmedCase{"slashYThenMore", "/y /x", {kFinish}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 struct RefusedCase {
     const char* label;
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"slashYSecond", "/x /y", Answer::Cancel},
                       RefusedCase{"emptyQuotesThenOther", "\"\" /q /y", Answer::Cancel},
                       RefusedCase{"slashYWithBlank", "\"/y \"", Answer::Cancel}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 TEST_F(Uninstall, EmptyQuotesBeforeSlashYAreSkipped) {
     const RunResult result = Run("\"\" /y", {Answer::Ok});
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotFound,
                          ::testing::Values(NotFoundCase{"keyAbsent", false, ""},
                                            NotFoundCase{"valueEmpty", true, ""},
                                            NotFoundCase{"onlyBlanks", true, " \t\r\n\x01 "}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 TEST_F(Uninstall, EndsOneOfTwoInstancesOfAProgram) {
     programs.push_back(StartWindowOwner("TQX7"));
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongTypeCase{"multiSz", REG_MULTI_SZ,
                                     std::string("C:\\Program Files\\Tolvane 8\0\0", 29)},
                       WrongTypeCase{"binary", REG_BINARY, std::string("C:\\Program Files\\Tolvane 8\0", 28)}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 // A record of a megabyte that resolves, name by name, to the installation folder:
 // no path the file functions take, so the folder stays and the rest of the run goes on.
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Records, GuardedInstallDir,
                                            "%USERPROFILE%\\Desktop\\.\\..\\Desktop",
                                            "\\\\?\\%USERPROFILE%\\Desktop", "%USERPROFILE%/Desktop/",
                                            links::kDesktopLink),
-                         [](const auto& info) { return TestNameOf(info.param); });
+                         ByText());
 
 TEST_F(Uninstall, ProgramsAbsentLeavesAFolderOfTheGroupsNameAtTheDriveRoot) {
     WriteTextFile("C:\\Tolvane 8\\keep.txt", "mine");
@@ -295,6 +295,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LinkedFolderCase{"startMenuGroup", links::kPrograms.c_str(), "", links::kGroupTarget.c_str()},
         LinkedFolderCase{"installationFolder", "", links::kInstallLink.c_str(), links::kInstallTarget.c_str()}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 }  // namespace

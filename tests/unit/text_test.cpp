@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"blankOnlyQuoted", "p \" \" /y", {"p", " ", "/y"}},
         SplitCase{"empty", "", {}},
         SplitCase{"nulEndsTheLine", std::string("p /y\0 x", 7), {"p", "/y"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 TEST(Blanks, OnlyCodesUpToSpaceAreBlank) {
     for (int c = 0; c < 256; ++c) EXPECT_EQ(IsBlank(static_cast<unsigned char>(c)), c <= 32) << c;

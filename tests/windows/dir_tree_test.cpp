@@ -5,6 +5,7 @@
 #include "scratch.h"
 #include "support/link_trees.h"
 #include "tools/session.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_P(DirTreeCurrentInside, DirGoesAndItsParentBecomesCurrent) {
 INSTANTIATE_TEST_SUITE_P(Cases, DirTreeCurrentInside,
                          ::testing::Values(CurrentInsideCase{"isTheCurrentDirectory", "dir"},
                                            CurrentInsideCase{"holdsTheCurrentDirectory", "dir\\sub\\deeper"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 TEST_F(DirTree, CurrentDirectoryGivenRelativelyRemovesOnlyItself) {
     scratch.MakeFile("dir\\a.txt");
@@ -401,7 +402,7 @@ TEST_P(DirTreeDeep, ChainGoesWhole) {
 INSTANTIATE_TEST_SUITE_P(Cases, DirTreeDeep,
                          ::testing::Values(DeepCase{"pastMaxPath", MAX_PATH + 40},
                                            DeepCase{"pastTwoThousand", 2100}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 TEST_F(DirTree, WalkNeverChangesTheCurrentDirectory) {
     scratch.MakeFile("dir\\a.txt");
@@ -524,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignNameCase{"fileEmoji", L"\xD83D\xDE00 \xD83C\xDF89.txt", false},
         ForeignNameCase{"fileFullwidthLetters", L"\xFF41\xFF42.txt", false},
         ForeignNameCase{"folderFullwidthLetters", L"\xFF44\xFF49\xFF52", true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 TEST_F(DirTree, FileHeldOpenByAnotherProgramStaysAndTheRestGoes) {
     scratch.MakeFile("held\\sub\\busy.txt");

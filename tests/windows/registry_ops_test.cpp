@@ -3,6 +3,7 @@
 #include "cleanup/registry_ops.h"
 #include "platform/registry.h"
 #include "scratch.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"noTerminatingNul", REG_SZ, std::string("abc"), "abc"},
         ReadCase{"blanksKept", REG_SZ, std::string(" C:\\x \0", 7), " C:\\x "},
         ReadCase{"emptyDword", REG_DWORD, std::string(), ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 TEST_F(RegistryOps, AbsentValueOrKeyReadsEmpty) {
     EXPECT_EQ(Read("absent"), "");
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TypeCase{"dword", REG_DWORD, std::string("\1\0\0\0", 4)},
                       TypeCase{"binary", REG_BINARY, std::string("C:\\x\0", 5)},
                       TypeCase{"multiSz", REG_MULTI_SZ, std::string("C:\\x\0\0", 6)}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 }  // namespace
 
