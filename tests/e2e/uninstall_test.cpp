@@ -5,6 +5,7 @@
 
 #include "uninstall_fixture.h"
 #include "../support/link_trees.h"
+#include "../support/scope_exit.h"
 #include "../support/test_names.h"
 
 namespace {
@@ -83,8 +84,7 @@ class NotFound : public Uninstall, public ::testing::WithParamInterface<NotFound
 
 TEST_P(NotFound, SaysSoAndRemovesNothing) {
     StartProductPrograms();
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRecordKey);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRecordKey);
+    RemoveRecord();
     if (GetParam().keyPresent) SetRecordString(GetParam().record);
     const RunResult result = Run("/y", {Answer::Ok});
     EXPECT_EQ(result.dialogs, Dialogs{kNotFound});
@@ -202,6 +202,7 @@ class GuardedInstallDir : public Uninstall, public ::testing::WithParamInterface
 
 TEST_P(GuardedInstallDir, IsNotEmptiedButTheRestOfTheRunGoesOn) {
     const std::string marker = "C:\\keep-me.txt";
+    RemoveAfterTheTest(marker);
     WriteTextFile(marker, "mine");
     std::string record = GetParam();
     const std::size_t at = record.find("%USERPROFILE%");
@@ -210,6 +211,7 @@ TEST_P(GuardedInstallDir, IsNotEmptiedButTheRestOfTheRunGoesOn) {
         GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH);
         record.replace(at, 13, profile);
     }
+    RemoveAfterTheTest(record + "\\Tolvane-neighbour.txt");
     WriteTextFile(record + "\\Tolvane-neighbour.txt", "mine");
     SetRecordString(record);
 
@@ -222,8 +224,6 @@ TEST_P(GuardedInstallDir, IsNotEmptiedButTheRestOfTheRunGoesOn) {
     EXPECT_TRUE(PathExists(ProgramBeside("Uninst.exe")));
     EXPECT_TRUE(PathExists(layout.installDir + "\\QX7.exe")) << "not named by the record";
     ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
-    DeleteFileA((record + "\\Tolvane-neighbour.txt").c_str());
-    DeleteFileA(marker.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, GuardedInstallDir,
@@ -238,6 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Records, GuardedInstallDir,
                          ByText());
 
 TEST_F(Uninstall, ProgramsAbsentLeavesAFolderOfTheGroupsNameAtTheDriveRoot) {
+    const ScopeExit removeFolder([] { ForceRemoveTree("C:\\Tolvane 8"); });
     WriteTextFile("C:\\Tolvane 8\\keep.txt", "mine");
     DeleteShellFolder("Programs");
     const RunResult result = Run("/y", {Answer::Ok});
@@ -245,18 +246,17 @@ TEST_F(Uninstall, ProgramsAbsentLeavesAFolderOfTheGroupsNameAtTheDriveRoot) {
     EXPECT_TRUE(PathExists("C:\\Tolvane 8\\keep.txt"));
     const std::string group = layout.programsDir + "\\Tolvane 8";
     ExpectTraces([&](const Trace& t) { return t.path.rfind(group, 0) == 0; });
-    ForceRemoveTree("C:\\Tolvane 8");
 }
 
 TEST_F(Uninstall, DesktopEmptyLeavesShortcutsOfTheSameNameElsewhere) {
     const std::string nearby = "C:\\Program Files\\Tolvane 8.LNK";
+    RemoveAfterTheTest(nearby);
     WriteTextFile(nearby, "mine");
     SetShellFolder("Desktop", "");
     const RunResult result = Run("/y", {Answer::Ok});
     EXPECT_EQ(result.dialogs, Dialogs{kFinish});
     EXPECT_TRUE(PathExists(nearby));
     ExpectTraces([](const Trace& t) { return t.path.find(".LNK") != std::string::npos; });
-    DeleteFileA(nearby.c_str());
 }
 
 // Planted from the Linux side, as an unelevated program could: the Start-menu
