@@ -188,13 +188,17 @@ TEST_P(DirTreeTopLink, IsRemovedItselfAndNothingBehindItIsTouched) {
     EXPECT_TRUE(PathExists(links::TargetFile(links::kTopTarget)));
     EXPECT_TRUE(PathExists(links::TargetSubFile(links::kTopTarget)));
     EXPECT_EQ(CurrentDir(), links::kRoot);
-    // Windows removes the link; Wine cannot remove a link to a folder that holds
-    // something, and says why.
-    if (PathExists(links::kTop)) {
-        EXPECT_EQ(report.left, 1);
-        EXPECT_NE(report.firstError, 0u);
-    }
     EXPECT_EQ(report.scheduled, 0);
+    // Windows opens the link as itself and removes it through that handle. Wine
+    // opens what it leads to (see cleanup/dir_tree.cpp), so the link is never
+    // deleted through that handle, which would reach the folder behind it: it
+    // stays, still a link, and the report says so with that reason. Either way
+    // the report tells what happened.
+    const DWORD after = GetFileAttributesA(links::kTop.c_str());
+    const bool stayed = after != INVALID_FILE_ATTRIBUTES;
+    EXPECT_TRUE(!stayed || (after & FILE_ATTRIBUTE_REPARSE_POINT)) << "a link that stayed is no longer a link";
+    EXPECT_EQ(report.left, stayed ? 1 : 0);
+    EXPECT_EQ(report.firstError, stayed ? static_cast<unsigned long>(ERROR_NOT_A_REPARSE_POINT) : 0ul);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, DirTreeTopLink,
@@ -398,8 +402,9 @@ TEST_F(DirTree, WalkNeverChangesTheCurrentDirectory) {
     seenCurrentDirs = nullptr;
 
     EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    // Each of the three folders listed, checked, and being emptied.
-    EXPECT_GE(seen.size(), 8u);
+    // The three folders, each listed, checked and being emptied: nine calls, so
+    // the current directory was looked at in every stage of every folder.
+    EXPECT_EQ(seen.size(), 9u);
     for (const std::wstring& current : seen) EXPECT_EQ(current, Wide(outside));
 }
 
