@@ -92,11 +92,13 @@ TEST_P(NoOneAtTheScreen, ShowsNoWindowWaitsForNoOneAndEndsWithItsCode) {
     if (!run.timedOut) {
         EXPECT_EQ(run.exitCode, c.exitCode);
     }
+    // The record a case took away is put back first: the run was to remove nothing else.
+    if (c.before == Before::NothingInstalled) SetRecordString(layout.installDir);
     if (c.removesAll) {
         ExpectAllProductTracesGone();
     } else {
         ExpectNothingRemoved();
-        SetRecordString(layout.installDir);  // as planted, for the next run
+        SetRecordString(layout.installDir);  // a string again (a case plants a DWORD), for the next run
     }
     firstRun.clear();  // ended: its mutex is abandoned, which the next run takes
 
