@@ -43,13 +43,11 @@ void ForceRemoveTreeW(const std::wstring& path) {
         return;
     }
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
+    if (const UniqueFind find{FindFirstFileW((path + L"\\*").c_str(), &entry)}) {
         do {
             const std::wstring name = entry.cFileName;
             if (name != L"." && name != L"..") ForceRemoveTreeW(path + L"\\" + name);
-        } while (FindNextFileW(find, &entry));
-        FindClose(find);
+        } while (FindNextFileW(find.get(), &entry));
     }
     RemoveDirectoryW(path.c_str());
 }
