@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "uninstall_fixture.h"
+#include "../support/scope_exit.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ struct HiddenRun {
 HiddenRun RunOnHiddenStation(const std::string& arguments, DWORD timeoutMs = 20000) {
     const std::string resultPath = ProgramBeside("hidden-station.txt");
     DeleteFileA(resultPath.c_str());
+    const ScopeExit removeResult([&] { DeleteFileA(resultPath.c_str()); });
     const std::string helperArgs = "\"" + resultPath + "\" " + std::to_string(timeoutMs) + " \"" +
                                    ProgramBeside("Uninst.exe") + "\"" + (arguments.empty() ? "" : " " + arguments);
     const RunResult helper = RunProgram(ProgramBeside("hidden_station.exe"), helperArgs, {Answer::None},
@@ -44,13 +48,13 @@ HiddenRun RunOnHiddenStation(const std::string& arguments, DWORD timeoutMs = 200
         if (line.rfind("window ", 0) == 0) run.windows.push_back(line.substr(7));
     }
     run.reported = true;
-    DeleteFileA(resultPath.c_str());
     return run;
 }
 
 // ---------------------------------------------------------------------------
 // No one at the screen.
 
+// Nothing installed: the installation record is absent, the rest planted.
 enum class Before { Installed, RecordIsADword, AnotherRunWaits, NothingInstalled };
 
 struct ScreenCase {
@@ -58,8 +62,9 @@ struct ScreenCase {
     const char* arguments;
     Before before;
     DWORD exitCode;
-    bool removesAll;   // otherwise nothing may be removed
-    bool thenQuiet;    // a /quiet run afterwards finds the mutex free and removes all
+    bool removesAll;      // otherwise nothing may be removed
+    DWORD thenQuietCode;  // of a /quiet run afterwards (the record set back): it finds
+                          // the machine free, and the product's traces all go
 };
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.label; }
 
@@ -72,7 +77,7 @@ TEST_P(NoOneAtTheScreen, ShowsNoWindowWaitsForNoOneAndEndsWithItsCode) {
         const DWORD one = 1;
         SetRecord(REG_DWORD, &one, sizeof one);
     } else if (c.before == Before::NothingInstalled) {
-        ClearInstallation(layout);
+        RemoveRecord();
     } else if (c.before == Before::AnotherRunWaits) {
         // A run at its question on the visible desktop holds the mutex.
         firstRun.emplace_back(ProgramBeside("Uninst.exe"), "");
@@ -87,94 +92,86 @@ TEST_P(NoOneAtTheScreen, ShowsNoWindowWaitsForNoOneAndEndsWithItsCode) {
     if (!run.timedOut) {
         EXPECT_EQ(run.exitCode, c.exitCode);
     }
-    if (c.before == Before::NothingInstalled) {
-        // Nothing to look at: what matters is that no message waited.
-    } else if (c.removesAll) {
+    // The record a case took away is put back first: the run was to remove nothing else.
+    if (c.before == Before::NothingInstalled) SetRecordString(layout.installDir);
+    if (c.removesAll) {
         ExpectAllProductTracesGone();
     } else {
         ExpectNothingRemoved();
+        SetRecordString(layout.installDir);  // a string again (a case plants a DWORD), for the next run
     }
-    if (c.before == Before::RecordIsADword) SetRecordString(layout.installDir);
-    if (!firstRun.empty()) {
-        firstRun.clear();  // ended: its mutex is abandoned, which the next run takes
-    }
-    if (c.thenQuiet) {
-        const RunResult next = Run("/quiet", {Answer::None});
-        EXPECT_EQ(next.exitCode, kSuccess) << "the mutex was not free";
-        ExpectAllProductTracesGone();
-    }
+    firstRun.clear();  // ended: its mutex is abandoned, which the next run takes
+
+    const RunResult next = Run("/quiet", {Answer::None});
+    EXPECT_EQ(next.exitCode, c.thenQuietCode) << "the machine was not left free for the next run";
+    ExpectAllProductTracesGone();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoOneAtTheScreen,
     ::testing::Values(
-        ScreenCase{"noSwitchWouldAskSoRemovesNothing", "", Before::Installed, kCancelled, false, true},
-        ScreenCase{"yesSwitchRemovesAllWithoutTheFinishMessage", "/y", Before::Installed, kSuccess, true, false},
-        ScreenCase{"recordOfTheWrongTypeNoErrorBox", "", Before::RecordIsADword, 1, false, true},
-        ScreenCase{"anotherRunHoldsTheMachine", "/y", Before::AnotherRunWaits, kAnotherRun, false, true},
-        ScreenCase{"nothingInstalledNoMessage", "", Before::NothingInstalled, kSuccess, false, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+        ScreenCase{"noSwitchWouldAskSoRemovesNothing", "", Before::Installed, kCancelled, false, kSuccess},
+        ScreenCase{"yesSwitchRemovesAllWithoutTheFinishMessage", "/y", Before::Installed, kSuccess, true,
+                   kNotInstalled},
+        ScreenCase{"recordOfTheWrongTypeNoErrorBox", "", Before::RecordIsADword, 1, false, kSuccess},
+        ScreenCase{"anotherRunHoldsTheMachine", "/y", Before::AnotherRunWaits, kAnotherRun, false, kSuccess},
+        ScreenCase{"nothingInstalledNoMessage", "", Before::NothingInstalled, kSuccess, false, kSuccess}),
+    ByLabel());
 
 // ---------------------------------------------------------------------------
-// The product's programs wherever they run: here, a program without a window.
-
-struct ProcessCase {
-    const char* label;
-    bool recordIsWindows;  // the installation record names the Windows folder
-};
-void PrintTo(const ProcessCase& c, std::ostream* os) { *os << c.label; }
-
-class ProductProcesses : public Uninstall, public ::testing::WithParamInterface<ProcessCase> {
+// The product's programs wherever they run: here, a program without a window
+// (a copy of file_holder.exe holding a file), started from a folder.
+class ProductProcesses : public Uninstall {
 protected:
-    std::string copied;
-    void TearDown() override {
-        programs.clear();
-        Uninstall::TearDown();
-        if (!copied.empty()) {
-            DeleteFileA(copied.c_str());
-            DeleteFileA((layout.windowsDir + "\\tolvane-held.dat").c_str());
-        }
+    const std::string logPath = "C:\\logs\\processes.log";
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Uninstall::SetUp());
+        MakeFolders("C:\\logs");
+        DeleteFileA(logPath.c_str());
+        RemoveAfterTheTest(logPath);
+    }
+    // Starts program (a copy of file_holder.exe) holding held; its process id.
+    DWORD StartWindowless(const std::string& program, const std::string& held) {
+        if (!CopyFileA(ProgramBeside("file_holder.exe").c_str(), program.c_str(), FALSE))
+            throw std::runtime_error("cannot copy file_holder.exe to " + program);
+        programs.push_back(StartFileHolder(held, program));
+        return programs.back().Id();
     }
 };
 
-TEST_P(ProductProcesses, WindowlessProgramInTheInstallationFolderIsEndedOnlyForTheProductsOwnFolder) {
-    const bool windows = GetParam().recordIsWindows;
-    const std::string folder = windows ? layout.windowsDir : layout.installDir;
-    const std::string program = folder + (windows ? "\\tolvane-helper.exe" : "\\QXhelper.exe");
-    const std::string held = folder + (windows ? "\\tolvane-held.dat" : "\\data\\held.dat");
-    ASSERT_TRUE(CopyFileA(ProgramBeside("file_holder.exe").c_str(), program.c_str(), FALSE)) << GetLastError();
-    if (windows) {
-        copied = program;
-        SetRecordString(layout.windowsDir);
-    }
-    programs.push_back(StartFileHolder(held, program));
-    const DWORD helperId = programs.back().Id();
-    const std::string logPath = "C:\\logs\\processes.log";
-    MakeFolders("C:\\logs");
-    DeleteFileA(logPath.c_str());
+TEST_F(ProductProcesses, WindowlessProgramInTheInstallationFolderIsEnded) {
+    const std::string program = layout.installDir + "\\QXhelper.exe";
+    const DWORD helperId = StartWindowless(program, layout.installDir + "\\data\\held.dat");
 
     const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
     const std::string log = ReadText(logPath);
+    EXPECT_EQ(result.exitCode, kSuccess) << log;
     EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
-    if (windows) {
-        EXPECT_FALSE(programs.back().HasEnded(1000)) << "a program in the Windows folder was ended\n" << log;
-        EXPECT_TRUE(IsProcessRunning("explorer.exe")) << "the system's own programs were ended";
-        EXPECT_TRUE(IsProcessRunning("services.exe")) << "the system's own programs were ended";
-        EXPECT_FALSE(Contains(log, ": ended process ")) << log;
-        EXPECT_TRUE(Contains(log, "programs in the installation folder: skipped")) << log;
-        EXPECT_TRUE(PathExists(program));
-    } else {
-        EXPECT_EQ(result.exitCode, kSuccess) << log;
-        EXPECT_TRUE(programs.back().HasEnded(3000)) << "the windowless program still runs";
-        EXPECT_TRUE(Contains(log, "program " + program + ": ended process " + std::to_string(helperId))) << log;
-        ExpectAllProductTracesGone();
-    }
-    DeleteFileA(logPath.c_str());
+    EXPECT_TRUE(programs.back().HasEnded(3000)) << "the windowless program still runs";
+    EXPECT_TRUE(Contains(log, "program " + program + ": ended process " + std::to_string(helperId))) << log;
+    ExpectAllProductTracesGone();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProductProcesses,
-                         ::testing::Values(ProcessCase{"productsOwnFolder", false},
-                                           ProcessCase{"recordNamingTheWindowsFolder", true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+// A record naming the Windows folder makes it no installation folder of the
+// product's: nothing started from there is ended, the system's own programs least.
+TEST_F(ProductProcesses, ProgramInTheWindowsFolderIsNotEndedWhenTheRecordNamesThatFolder) {
+    const std::string program = layout.windowsDir + "\\tolvane-helper.exe";
+    const std::string held = layout.windowsDir + "\\tolvane-held.dat";
+    RemoveAfterTheTest(program);  // after the test's programs have ended
+    RemoveAfterTheTest(held);
+    StartWindowless(program, held);
+    SetRecordString(layout.windowsDir);
+
+    Run("/quiet /log=" + logPath, {Answer::None});
+    const std::string log = ReadText(logPath);
+    EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
+    EXPECT_FALSE(programs.back().HasEnded(1000)) << "a program in the Windows folder was ended\n" << log;
+    EXPECT_TRUE(IsProcessRunning("explorer.exe")) << "the system's own programs were ended";
+    EXPECT_TRUE(IsProcessRunning("services.exe")) << "the system's own programs were ended";
+    EXPECT_FALSE(Contains(log, ": ended process ")) << log;
+    EXPECT_TRUE(Contains(log, "programs in the installation folder: skipped")) << log;
+    EXPECT_TRUE(PathExists(program));
+}
 
 }  // namespace

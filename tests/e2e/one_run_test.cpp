@@ -13,6 +13,8 @@
 #include "uninstall_fixture.h"
 #include "platform/handles.h"
 #include "platform/token.h"
+#include "../support/keys.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -139,10 +141,7 @@ TEST_F(OneRun, RunEndedInTheMiddleOfTheTreeIsFinishedByTheNext) {
     ASSERT_LT(goneWhenEnded, kFolders) << "the run was not cut short inside the tree";
     EXPECT_TRUE(PathExists(layout.installDir));
     EXPECT_FALSE(PathExists(layout.windowsDir + "\\MarkOfQxInfo.ini")) << "removed before the tree";
-    HKEY record = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, KEY_READ, &record), ERROR_SUCCESS)
-        << "the installation record went before the folders";
-    RegCloseKey(record);
+    ASSERT_TRUE(OpenKey(HKEY_LOCAL_MACHINE, kRecordKey, KEY_READ)) << "the installation record went before the folders";
     ExpectProgramsRunning(false);
 
     const RunResult next = Run("/quiet", {Answer::None});
@@ -166,7 +165,7 @@ void PrintTo(const PlantedCase& c, std::ostream* os) { *os << c.label; }
 
 class PlantedMutex : public OneRun, public ::testing::WithParamInterface<PlantedCase> {
 protected:
-    HANDLE planted = nullptr;
+    UniqueHandle planted;
 
     void SetUp() override {
         OneRun::SetUp();
@@ -176,19 +175,17 @@ protected:
         PSECURITY_DESCRIPTOR descriptor = nullptr;
         ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
             ("O:" + sid + GetParam().dacl).c_str(), SDDL_REVISION_1, &descriptor, nullptr));
+        const UniqueLocal ownedDescriptor(descriptor);
         SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-        planted = GetParam().event ? CreateEventA(&attributes, TRUE, FALSE, kOneRunMutex)
-                                   : CreateMutexA(&attributes, GetParam().held, kOneRunMutex);
+        planted.reset(GetParam().event ? CreateEventA(&attributes, TRUE, FALSE, kOneRunMutex)
+                                       : CreateMutexA(&attributes, GetParam().held, kOneRunMutex));
         const DWORD error = GetLastError();
-        LocalFree(descriptor);
-        ASSERT_NE(planted, nullptr);
+        ASSERT_TRUE(planted);
         ASSERT_NE(error, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     }
     void TearDown() override {
-        if (planted) {
-            if (GetParam().held && !GetParam().event) ReleaseMutex(planted);
-            CloseHandle(planted);
-        }
+        if (planted && GetParam().held && !GetParam().event) ReleaseMutex(planted.get());
+        planted.reset();
         OneRun::TearDown();
     }
 };
@@ -223,6 +220,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlantedMutex,
                                            PlantedCase{"openToAllFree", "D:(A;;GA;;;WD)", false},
                                            PlantedCase{"openToNone", "D:", false},
                                            PlantedCase{"eventOpenToAll", "D:(A;;GA;;;WD)", false, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 }  // namespace

@@ -11,8 +11,10 @@
 
 #include "platform/token.h"
 #include "uninstall_fixture.h"
+#include "../support/keys.h"
 #include "../support/link_trees.h"
 #include "../support/scope_exit.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -22,21 +24,6 @@ const char kServiceSid[] = "S-1-5-18";
 const char kScratchHive[] = "Software\\TolvaneTestHive";
 const char kRunHivePrefix[] = "Tolvane8.Uninstall.Hive.";
 
-
-
-bool EnableHivePrivileges() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
-    bool all = true;
-    for (const char* name : {SE_BACKUP_NAME, SE_RESTORE_NAME}) {
-        TOKEN_PRIVILEGES privileges = {1, {{{0, 0}, SE_PRIVILEGE_ENABLED}}};
-        all = LookupPrivilegeValueA(nullptr, name, &privileges.Privileges[0].Luid) &&
-              AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
-              GetLastError() == ERROR_SUCCESS && all;
-    }
-    CloseHandle(token);
-    return all;
-}
 
 // The names under HKEY_USERS that a run loads a hive as.
 std::vector<std::string> RunHivesLeftLoaded() {
@@ -51,6 +38,14 @@ std::vector<std::string> RunHivesLeftLoaded() {
     return left;
 }
 
+// What a run left loaded (a test has said so): unloaded, or its key removed
+// where it cannot be, so that the next test starts without it.
+void UnloadRunHives() {
+    for (const std::string& name : RunHivesLeftLoaded()) {
+        if (RegUnLoadKeyA(HKEY_USERS, name.c_str()) != ERROR_SUCCESS) RegDeleteKeyA(HKEY_USERS, name.c_str());
+    }
+}
+
 struct HiveValue {
     const char* name;
     DWORD type;
@@ -61,22 +56,17 @@ HiveValue Text(const char* name, const std::string& text) { return {name, REG_SZ
 // A user's hive file as Windows keeps one (NTUSER.DAT), holding the Shell
 // Folders values: a scratch key of the test's own, saved with RegSaveKeyA.
 void WriteUserHive(const std::string& file, const std::vector<HiveValue>& values) {
-    RegDeleteTreeA(HKEY_CURRENT_USER, kScratchHive);
-    const ScopeExit removeScratchKey([] {
-        RegDeleteTreeA(HKEY_CURRENT_USER, kScratchHive);
-        RegDeleteKeyA(HKEY_CURRENT_USER, kScratchHive);
-    });
+    RemoveKeyTree(HKEY_CURRENT_USER, kScratchHive);
+    const ScopeExit removeScratchKey([] { RemoveKeyTree(HKEY_CURRENT_USER, kScratchHive); });
     const std::string folders = std::string(kScratchHive) + "\\" + kShellFolders;
     for (const HiveValue& v : values)
         ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, folders.c_str(), v.name, v.type, v.data.data(),
                                   static_cast<DWORD>(v.data.size())),
                   ERROR_SUCCESS);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kScratchHive, 0, KEY_READ, &key), ERROR_SUCCESS);
+    const UniqueHKey key = OpenKey(HKEY_CURRENT_USER, kScratchHive, KEY_READ);
+    ASSERT_TRUE(key);
     DeleteFileA(file.c_str());
-    const LONG saved = RegSaveKeyA(key, file.c_str(), nullptr);
-    RegCloseKey(key);
-    ASSERT_EQ(saved, ERROR_SUCCESS) << "RegSaveKeyA " << file;
+    ASSERT_EQ(RegSaveKeyA(key.get(), file.c_str(), nullptr), ERROR_SUCCESS) << "RegSaveKeyA " << file;
 }
 
 enum class Hive { Loaded, OnDisk, NotAHive };
@@ -96,6 +86,7 @@ void PrintTo(const OtherUserCase& c, std::ostream* os) { *os << c.label; }
 
 class OtherUsers : public Uninstall, public ::testing::WithParamInterface<OtherUserCase> {
 protected:
+    const HivePrivileges hivePrivileges;  // to save, load and unload hives, for the whole test
     std::string profile = "C:\\users\\second";
     std::string programsDir, desktopDir;
     std::string outsideGroup;  // a group the user's value points at, outside the profile
@@ -114,7 +105,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(Uninstall::SetUp());
-        ASSERT_TRUE(EnableHivePrivileges());
+        ASSERT_TRUE(hivePrivileges.Held());
         const OtherUserCase& c = GetParam();
         // A profile reached through a link needs the link trees' folder as the profile.
         if (c.programs == Programs::ThroughALink) profile = links::kRoot;
@@ -160,10 +151,7 @@ protected:
     void TearDown() override {
         programs.clear();
         const OtherUserCase& c = GetParam();
-        // What a run left loaded (the test has said so): gone for the next test.
-        for (const std::string& name : RunHivesLeftLoaded()) {
-            if (RegUnLoadKeyA(HKEY_USERS, name.c_str()) != ERROR_SUCCESS) RegDeleteKeyA(HKEY_USERS, name.c_str());
-        }
+        UnloadRunHives();
         if (loaded) {
             EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, c.sid), ERROR_SUCCESS);
         }
@@ -187,6 +175,7 @@ TEST_P(OtherUsers, GroupAndShortcutsGoOnlyWhenTheyAreSafelyInsideTheirProfile) {
     const std::string logPath = "C:\\logs\\other-users.log";
     MakeFolders("C:\\logs");
     DeleteFileA(logPath.c_str());
+    RemoveAfterTheTest(logPath);
 
     const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
     const std::string log = ReadText(logPath);
@@ -211,11 +200,8 @@ TEST_P(OtherUsers, GroupAndShortcutsGoOnlyWhenTheyAreSafelyInsideTheirProfile) {
     EXPECT_TRUE(Contains(log, c.logSays)) << log;
     EXPECT_EQ(RunHivesLeftLoaded(), std::vector<std::string>{}) << log;
     if (c.hive == Hive::Loaded) {
-        HKEY key = nullptr;
-        EXPECT_EQ(RegOpenKeyExA(HKEY_USERS, c.sid, 0, KEY_READ, &key), ERROR_SUCCESS) << "the user's hive went";
-        if (key) RegCloseKey(key);
+        EXPECT_TRUE(OpenKey(HKEY_USERS, c.sid, KEY_READ)) << "the user's hive went";
     }
-    DeleteFileA(logPath.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,11 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
                       kSuccess, "a service profile, passed over"},
         OtherUserCase{"fileInUseInTheGroupIsNeverScheduled", kOtherSid, Hive::OnDisk, Programs::InProfile, true,
                       false, true, kFatal, "Tolvane 8: left"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 // A profile that cannot be read never ends the run: the next one is still done.
 class TwoOtherUsers : public Uninstall {
 protected:
+    const HivePrivileges hivePrivileges;
     const std::string broken = "C:\\users\\broken", good = "C:\\users\\third";
     const std::string brokenSid = std::string(kOtherSid), goodSid = "S-1-5-21-1111111111-2222222222-3333333333-1002";
     std::string GoodPrograms() const { return good + "\\Start Menu\\Programs"; }
@@ -259,7 +246,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(Uninstall::SetUp());
-        ASSERT_TRUE(EnableHivePrivileges());
+        ASSERT_TRUE(hivePrivileges.Held());
         // Listed first (ProfileList is listed in order of names): a hive file that is no hive.
         WriteTextFile(broken + "\\NTUSER.DAT", "not a registry hive");
         WriteTextFile(broken + "\\Desktop\\Tolvane 8.LNK", "stays: its folders cannot be read");
@@ -273,9 +260,7 @@ protected:
     void TearDown() override {
         for (const std::string& sid : {brokenSid, goodSid})
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kProfileList) + "\\" + sid).c_str());
-        for (const std::string& name : RunHivesLeftLoaded()) {
-            if (RegUnLoadKeyA(HKEY_USERS, name.c_str()) != ERROR_SUCCESS) RegDeleteKeyA(HKEY_USERS, name.c_str());
-        }
+        UnloadRunHives();
         ForceRemoveTree(broken);
         ForceRemoveTree(good);
         Uninstall::TearDown();
@@ -286,6 +271,7 @@ TEST_F(TwoOtherUsers, UnreadableProfileIsSkippedAndLoggedAndTheNextIsDone) {
     const std::string logPath = "C:\\logs\\two-users.log";
     MakeFolders("C:\\logs");
     DeleteFileA(logPath.c_str());
+    RemoveAfterTheTest(logPath);
     const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
     const std::string log = ReadText(logPath);
     EXPECT_EQ(result.exitCode, kSuccess) << log;
@@ -299,7 +285,6 @@ TEST_F(TwoOtherUsers, UnreadableProfileIsSkippedAndLoggedAndTheNextIsDone) {
     EXPECT_LT(skipped, done) << "the unreadable profile was not the first:\n" << log;
     ExpectAllProductTracesGone();
     EXPECT_EQ(RunHivesLeftLoaded(), std::vector<std::string>{}) << log;
-    DeleteFileA(logPath.c_str());
 }
 
 }  // namespace

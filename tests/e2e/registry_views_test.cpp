@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "uninstall_fixture.h"
+#include "../support/scope_exit.h"
 #include "../support/test_names.h"
 
 namespace {
@@ -107,6 +108,12 @@ TEST_P(FolderOfAView, IsRefusedAsTheInstallationFolder) {
     const bool wow64Existed = PathExists(kWow64Dir);
     CreateDirectoryA(kWow64Dir, nullptr);
     const std::string wow64File = std::string(kWow64Dir) + "\\Tolvane-view-probe.txt";
+    const ScopeExit removePlanted([&] {
+        DeleteFileA(neighbour.c_str());
+        DeleteFileA(wow64File.c_str());
+        if (!existed) RemoveDirectoryA(folder.c_str());
+        if (!wow64Existed) RemoveDirectoryA(kWow64Dir);
+    });
     WriteTextFile(wow64File, "system");
     SetRecordString(folder);
     const RunResult result = Run("/y", {Answer::Ok});
@@ -117,15 +124,11 @@ TEST_P(FolderOfAView, IsRefusedAsTheInstallationFolder) {
     EXPECT_TRUE(PathExists(wow64File));
     EXPECT_TRUE(PathExists(layout.installDir + "\\QX7.exe")) << "not named by the record";
     ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
-    DeleteFileA(neighbour.c_str());
-    DeleteFileA(wow64File.c_str());
-    if (!existed) RemoveDirectoryA(folder.c_str());
-    if (!wow64Existed) RemoveDirectoryA(kWow64Dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FolderOfAView,
                          ::testing::Values("C:\\Windows\\SysWOW64", "C:\\Program Files (x86)", "C:\\Program Files",
                                            "C:\\Windows\\System32", "C:\\Windows\\Sysnative"),
-                         [](const auto& info) { return TestNameOf(info.param); });
+                         ByText());
 
 }  // namespace

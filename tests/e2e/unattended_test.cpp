@@ -10,6 +10,7 @@
 #include "uninstall_fixture.h"
 #include "../support/link_trees.h"
 #include "../support/scope_exit.h"
+#include "../support/test_names.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, QuietRun,
 
 TEST_F(Unattended, NoInstallationIsNotInstalled) {
     StartProductPrograms();
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRecordKey);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRecordKey);
+    RemoveRecord();
     const RunResult result = Run("/quiet", {Answer::None});
     EXPECT_EQ(result.dialogs, Dialogs{});
     EXPECT_EQ(result.exitCode, kNotInstalled);
@@ -151,6 +151,7 @@ TEST_P(OptionOrder, RemovesEverythingAndWritesTheLogWhenOneIsNamed) {
     const std::string logPath = "C:\\logs\\order.log";
     MakeFolders("C:\\logs");
     DeleteFileA(logPath.c_str());
+    RemoveAfterTheTest(logPath);
     std::string arguments = GetParam().arguments;
     const std::size_t at = arguments.find('P');
     if (at != std::string::npos) arguments.replace(at, 1, logPath);
@@ -172,7 +173,6 @@ TEST_P(OptionOrder, RemovesEverythingAndWritesTheLogWhenOneIsNamed) {
     } else {
         EXPECT_FALSE(PathExists(logPath));
     }
-    DeleteFileA(logPath.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,18 +183,18 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionOrderCase{"logAsTwoArgumentsLast", "/Quiet /NoRestart /Log P", true},
                       OptionOrderCase{"norestartOnly", "/quiet /norestart", false},
                       OptionOrderCase{"logThenOption", "/quiet /log /norestart", false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 TEST_F(Unattended, LogOfASecondRunSaysWhatWasAbsent) {
     ClearInstallation(layout);
     SetRecordString(layout.installDir);
     MakeFolders("C:\\logs");
+    RemoveAfterTheTest("C:\\logs\\absent.log");
     const RunResult result = Run("/quiet /log=C:\\logs\\absent.log", {Answer::None});
     EXPECT_EQ(result.exitCode, kSuccess);
     const std::string log = ReadText("C:\\logs\\absent.log");
     EXPECT_NE(log.find(layout.installDir + "\\: was absent"), std::string::npos) << log;
     EXPECT_NE(log.find("HKEY_CLASSES_ROOT\\.qx: was absent"), std::string::npos) << log;
-    DeleteFileA("C:\\logs\\absent.log");
 }
 
 TEST_F(Unattended, LogIsNeverWrittenInsideAFolderTheRunRemoves) {
@@ -217,16 +217,8 @@ TEST_F(Unattended, LogThatCannotBeWrittenChangesNothing) {
 // An installation folder holding a folder chain whose paths pass MAX_PATH, with
 // a file named in no code page at its bottom: all of it goes.
 TEST_F(Unattended, DeepTreeWithForeignNamesGoesWhole) {
-    std::wstring path = L"\\\\?\\" + std::wstring(layout.installDir.begin(), layout.installDir.end());
-    for (int level = 0; level < 30; ++level) {
-        path += L"\\plugin-cache-level-" + std::to_wstring(level);
-        ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << level;
-    }
-    ASSERT_GT(path.size(), 4u + MAX_PATH);
-    const HANDLE file = CreateFileW((path + L"\\\x4E2D\x6587 \xD83D\xDE00.dat").c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    CloseHandle(file);
+    const std::wstring path = MakeFolderChain(layout.installDir, L"plugin-cache-level-", MAX_PATH + 200, false);
+    ASSERT_NE(GetFileAttributesW((L"\\\\?\\" + path + L"\\" + kForeignFileName).c_str()), INVALID_FILE_ATTRIBUTES);
 
     const RunResult result = Run("/quiet", {Answer::None});
     EXPECT_EQ(result.exitCode, kSuccess);
@@ -344,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnFileCase{"outsideProgramFiles", "C:\\QX", "", "/quiet", false},
                       OwnFileCase{"inASubfolder", "C:\\QX", "bin", "/quiet", false},
                       OwnFileCase{"besideAFileInUse", "", "", "/quiet", true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 // Started from anywhere else (a deployment tool's cache), its file is not touched.
 TEST_F(Unattended, StartedFromElsewhereLeavesItsOwnFileAlone) {
@@ -375,11 +367,13 @@ TEST_P(HeldWhereNoRestartMayDelete, StaysUnscheduledAndTheQuietRunFails) {
     const UnscheduledCase& c = GetParam();
     const std::string folder = c.inGroup ? layout.programsDir + "\\Tolvane 8" : std::string(c.record);
     if (*c.record) SetRecordString(c.record);
+    const ScopeExit removeFolder([&] { ForceRemoveTree(folder); });  // after the holder has ended
     WriteTextFile(folder + "\\free.txt", "gone");
     const std::string held = folder + "\\data\\held.dat";
     WriteTextFile(held, "in use");
     const std::string log = "C:\\logs\\held.log";
     MakeFolders("C:\\logs");
+    RemoveAfterTheTest(log);
     {
         StartedProcess holder = StartFileHolder(held);
         const RunResult result = Run("/quiet /log=" + log, {Answer::None});
@@ -391,15 +385,13 @@ TEST_P(HeldWhereNoRestartMayDelete, StaysUnscheduledAndTheQuietRunFails) {
     // The group is named as the run builds it, without a trailing backslash.
     const std::string named = folder + (c.inGroup ? "" : "\\");
     EXPECT_NE(ReadText(log).find(named + ": left, Windows error"), std::string::npos) << ReadText(log);
-    ForceRemoveTree(folder);
-    DeleteFileA(log.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, HeldWhereNoRestartMayDelete,
                          ::testing::Values(UnscheduledCase{"startMenuGroup", "", true},
                                            UnscheduledCase{"installationFolderOutsideProgramFiles",
                                                            "C:\\Tolvane 8", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 // Planted from the Linux side: a log path that is a link to another file, and
 // one that is a second name (hard link) of another file. Neither is written.

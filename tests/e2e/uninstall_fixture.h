@@ -27,7 +27,6 @@ inline SeenDialog ErrorBox(const std::string& valueName) {
     return {"Application Error", "Invalid data type for '" + valueName + "'", {"OK"}};
 }
 
-inline const char* const kProductClasses[] = {"TQX7", "TQXupdate", "TQXP", "TZRBstarter", "TQXmaker"};
 inline constexpr DWORD kStillActive = 259;
 // The exit codes of an unattended run, as deployment tools know them: spelled
 // here, not taken from the program, so that a wrong code there shows.

@@ -5,6 +5,7 @@
 
 #include "uninstall_fixture.h"
 #include "../support/link_trees.h"
+#include "../support/scope_exit.h"
 #include "../support/test_names.h"
 
 namespace {
@@ -35,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfirmedRun,
                          ::testing::Values(ConfirmedCase{"answeredOk", "", {kConfirm, kFinish}},
                                            ConfirmedCase{"slashY", "/y", {kFinish}},
                                            ConfirmedCase{"slashYThenMore", "/y /x", {kFinish}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 struct RefusedCase {
     const char* label;
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"slashYSecond", "/x /y", Answer::Cancel},
                       RefusedCase{"emptyQuotesThenOther", "\"\" /q /y", Answer::Cancel},
                       RefusedCase{"slashYWithBlank", "\"/y \"", Answer::Cancel}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 TEST_F(Uninstall, EmptyQuotesBeforeSlashYAreSkipped) {
     const RunResult result = Run("\"\" /y", {Answer::Ok});
@@ -83,8 +84,7 @@ class NotFound : public Uninstall, public ::testing::WithParamInterface<NotFound
 
 TEST_P(NotFound, SaysSoAndRemovesNothing) {
     StartProductPrograms();
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRecordKey);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRecordKey);
+    RemoveRecord();
     if (GetParam().keyPresent) SetRecordString(GetParam().record);
     const RunResult result = Run("/y", {Answer::Ok});
     EXPECT_EQ(result.dialogs, Dialogs{kNotFound});
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotFound,
                          ::testing::Values(NotFoundCase{"keyAbsent", false, ""},
                                            NotFoundCase{"valueEmpty", true, ""},
                                            NotFoundCase{"onlyBlanks", true, " \t\r\n\x01 "}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 TEST_F(Uninstall, EndsOneOfTwoInstancesOfAProgram) {
     programs.push_back(StartWindowOwner("TQX7"));
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongTypeCase{"multiSz", REG_MULTI_SZ,
                                     std::string("C:\\Program Files\\Tolvane 8\0\0", 29)},
                       WrongTypeCase{"binary", REG_BINARY, std::string("C:\\Program Files\\Tolvane 8\0", 28)}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 // A record of a megabyte that resolves, name by name, to the installation folder:
 // no path the file functions take, so the folder stays and the rest of the run goes on.
@@ -202,6 +202,7 @@ class GuardedInstallDir : public Uninstall, public ::testing::WithParamInterface
 
 TEST_P(GuardedInstallDir, IsNotEmptiedButTheRestOfTheRunGoesOn) {
     const std::string marker = "C:\\keep-me.txt";
+    RemoveAfterTheTest(marker);
     WriteTextFile(marker, "mine");
     std::string record = GetParam();
     const std::size_t at = record.find("%USERPROFILE%");
@@ -210,6 +211,7 @@ TEST_P(GuardedInstallDir, IsNotEmptiedButTheRestOfTheRunGoesOn) {
         GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH);
         record.replace(at, 13, profile);
     }
+    RemoveAfterTheTest(record + "\\Tolvane-neighbour.txt");
     WriteTextFile(record + "\\Tolvane-neighbour.txt", "mine");
     SetRecordString(record);
 
@@ -222,8 +224,6 @@ TEST_P(GuardedInstallDir, IsNotEmptiedButTheRestOfTheRunGoesOn) {
     EXPECT_TRUE(PathExists(ProgramBeside("Uninst.exe")));
     EXPECT_TRUE(PathExists(layout.installDir + "\\QX7.exe")) << "not named by the record";
     ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
-    DeleteFileA((record + "\\Tolvane-neighbour.txt").c_str());
-    DeleteFileA(marker.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, GuardedInstallDir,
@@ -235,9 +235,10 @@ INSTANTIATE_TEST_SUITE_P(Records, GuardedInstallDir,
                                            "%USERPROFILE%\\Desktop\\.\\..\\Desktop",
                                            "\\\\?\\%USERPROFILE%\\Desktop", "%USERPROFILE%/Desktop/",
                                            links::kDesktopLink),
-                         [](const auto& info) { return TestNameOf(info.param); });
+                         ByText());
 
 TEST_F(Uninstall, ProgramsAbsentLeavesAFolderOfTheGroupsNameAtTheDriveRoot) {
+    const ScopeExit removeFolder([] { ForceRemoveTree("C:\\Tolvane 8"); });
     WriteTextFile("C:\\Tolvane 8\\keep.txt", "mine");
     DeleteShellFolder("Programs");
     const RunResult result = Run("/y", {Answer::Ok});
@@ -245,18 +246,17 @@ TEST_F(Uninstall, ProgramsAbsentLeavesAFolderOfTheGroupsNameAtTheDriveRoot) {
     EXPECT_TRUE(PathExists("C:\\Tolvane 8\\keep.txt"));
     const std::string group = layout.programsDir + "\\Tolvane 8";
     ExpectTraces([&](const Trace& t) { return t.path.rfind(group, 0) == 0; });
-    ForceRemoveTree("C:\\Tolvane 8");
 }
 
 TEST_F(Uninstall, DesktopEmptyLeavesShortcutsOfTheSameNameElsewhere) {
     const std::string nearby = "C:\\Program Files\\Tolvane 8.LNK";
+    RemoveAfterTheTest(nearby);
     WriteTextFile(nearby, "mine");
     SetShellFolder("Desktop", "");
     const RunResult result = Run("/y", {Answer::Ok});
     EXPECT_EQ(result.dialogs, Dialogs{kFinish});
     EXPECT_TRUE(PathExists(nearby));
     ExpectTraces([](const Trace& t) { return t.path.find(".LNK") != std::string::npos; });
-    DeleteFileA(nearby.c_str());
 }
 
 // Planted from the Linux side, as an unelevated program could: the Start-menu
@@ -295,6 +295,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LinkedFolderCase{"startMenuGroup", links::kPrograms.c_str(), "", links::kGroupTarget.c_str()},
         LinkedFolderCase{"installationFolder", "", links::kInstallLink.c_str(), links::kInstallTarget.c_str()}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/handles.h"
+
 void MakeFolders(const std::string& path) {
     std::string partial;
     for (char c : path + "\\") {
@@ -17,12 +19,13 @@ void WriteTextFile(const std::string& path, const std::string& text, DWORD attri
     const std::size_t slash = path.find_last_of('\\');
     if (slash != std::string::npos) MakeFolders(path.substr(0, slash));
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
+    {
+        const UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) throw std::runtime_error("cannot create " + path);
+        DWORD written = 0;
+        WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
     if (!SetFileAttributesA(path.c_str(), attributes))
         throw std::runtime_error("cannot set the attributes of " + path);
 }
@@ -40,13 +43,11 @@ void ForceRemoveTreeW(const std::wstring& path) {
         return;
     }
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
+    if (const UniqueFind find{FindFirstFileW((path + L"\\*").c_str(), &entry)}) {
         do {
             const std::wstring name = entry.cFileName;
             if (name != L"." && name != L"..") ForceRemoveTreeW(path + L"\\" + name);
-        } while (FindNextFileW(find, &entry));
-        FindClose(find);
+        } while (FindNextFileW(find.get(), &entry));
     }
     RemoveDirectoryW(path.c_str());
 }
@@ -68,4 +69,27 @@ std::string ReadText(const std::string& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+namespace {
+
+void MakeFileW(const std::wstring& path) {
+    const UniqueFile file(CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw std::runtime_error("cannot create a file of a folder chain");
+}
+
+}  // namespace
+
+std::wstring MakeFolderChain(const std::string& top, const std::wstring& step, std::size_t length,
+                             bool filePerLevel) {
+    std::wstring path(top.begin(), top.end());
+    for (int level = 0; path.size() < length; ++level) {
+        path += L"\\" + step + std::to_wstring(level);
+        if (!CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr))
+            throw std::runtime_error("cannot make level " + std::to_string(level) + " of a folder chain");
+        if (filePerLevel) MakeFileW(path + L"\\f.txt");
+    }
+    MakeFileW(path + L"\\" + kForeignFileName);
+    return path;
 }

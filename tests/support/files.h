@@ -12,6 +12,15 @@ void WriteTextFile(const std::string& path, const std::string& text,
                    DWORD attributes = FILE_ATTRIBUTE_NORMAL);
 // Removes a file or a tree whatever its attributes; links are removed, not entered.
 void ForceRemoveTree(const std::string& path);
+// A chain of folders below top (which exists), each named step and its level,
+// until the deepest one's path is at least length characters; with a file f.txt
+// in each when filePerLevel, and at the bottom a file whose name no code page
+// holds (kForeignFileName). Made with the wide functions and "\\?\" paths, which
+// reach past MAX_PATH; top and step are ASCII. Returns the deepest folder's
+// path, without "\\?\"; throws when a folder or file cannot be made.
+std::wstring MakeFolderChain(const std::string& top, const std::wstring& step, std::size_t length,
+                             bool filePerLevel);
+inline const wchar_t kForeignFileName[] = L"\x4E2D\x6587 \xD83D\xDE00.dat";
 // The bytes of a file ("" when it cannot be read).
 std::string ReadText(const std::string& path);
 inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -9,3 +9,15 @@ inline std::string TestNameOf(const std::string& text) {
     for (unsigned char c : text) name += std::isalnum(c) ? static_cast<char>(c) : '_';
     return name.empty() ? "empty" : name;
 }
+
+// Names each case of a table by its label: INSTANTIATE_TEST_SUITE_P(..., ByLabel()).
+struct ByLabel {
+    template <typename Info>
+    std::string operator()(const Info& info) const { return std::string(info.param.label); }
+};
+
+// Names each case by its text parameter, made a name (TestNameOf).
+struct ByText {
+    template <typename Info>
+    std::string operator()(const Info& info) const { return TestNameOf(info.param); }
+};

@@ -22,8 +22,6 @@
 
 namespace {
 
-const char* const kProductClasses[] = {"TQX7", "TQXupdate", "TQXP", "TZRBstarter", "TQXmaker"};
-
 enum class Record { Planted, Absent, Dword };
 
 struct Options {
@@ -107,8 +105,7 @@ int main(int argc, char** argv) {
 
     PlantInstallation(layout);
     if (options.record == Record::Absent) {
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRecordKey);
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRecordKey);
+        RemoveRecord();
     } else if (options.record == Record::Dword) {
         const DWORD one = 1;
         SetRecord(REG_DWORD, &one, sizeof one);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles.h"
+
 namespace {
 
 struct Watch {
@@ -64,23 +66,23 @@ int main(int argc, char** argv) {
     PROCESS_INFORMATION info = {};
     if (!CreateProcessA(argv[3], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
         return 6;
-    CloseHandle(info.hThread);
+    const UniqueHandle thread(info.hThread);  // never used: closed when main ends
+    const UniqueHandle process(info.hProcess);
 
     Watch watch{info.dwProcessId, {}, {}};
     const DWORD start = GetTickCount();
     bool ended = false;
-    while (!(ended = WaitForSingleObject(info.hProcess, 10) == WAIT_OBJECT_0)) {
+    while (!(ended = WaitForSingleObject(process.get(), 10) == WAIT_OBJECT_0)) {
         EnumDesktopWindows(desktop, NoteWindow, reinterpret_cast<LPARAM>(&watch));
         if (GetTickCount() - start > timeoutMs) break;
     }
     DWORD exitCode = 0;
     if (!ended) {
-        TerminateProcess(info.hProcess, 1);
-        WaitForSingleObject(info.hProcess, 5000);
+        TerminateProcess(process.get(), 1);
+        WaitForSingleObject(process.get(), 5000);
     } else {
-        GetExitCodeProcess(info.hProcess, &exitCode);
+        GetExitCodeProcess(process.get(), &exitCode);
     }
-    CloseHandle(info.hProcess);
 
     FILE* result = std::fopen(resultPath.c_str(), "w");
     if (!result) return 7;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "../support/files.h"
+#include "../support/keys.h"
 
 const char kRecordKey[] = "Software\\QX8";
 const char kRecordValue[] = "qxdir";
@@ -23,10 +24,9 @@ void Require(LONG status, const std::string& what) {
 }
 
 void MakeKey(HKEY root, const std::string& path) {
-    HKEY key = nullptr;
-    Require(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            RootName(root) + "\\" + path);
-    RegCloseKey(key);
+    LONG status = ERROR_SUCCESS;
+    CreateKey(root, path, status);
+    Require(status, RootName(root) + "\\" + path);
 }
 
 void SetString(HKEY root, const std::string& path, const std::string& name, const std::string& text) {
@@ -65,12 +65,9 @@ std::string Trace::Label() const {
 
 bool Trace::Present() const {
     if (kind == File || kind == Folder) return PathExists(path);
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    const bool present = kind == Key || RegQueryValueExA(key, valueName.c_str(), nullptr, nullptr,
-                                                         nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return present;
+    const UniqueHKey key = OpenKey(root, path, KEY_READ);
+    return key && (kind == Key || RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr,
+                                                   nullptr) == ERROR_SUCCESS);
 }
 
 std::vector<Trace> AllTraces(const InstallationLayout& l) {
@@ -142,7 +139,7 @@ void ClearInstallation(const InstallationLayout& l) {
         switch (t.kind) {
             case Trace::File:
             case Trace::Folder: ForceRemoveTree(t.path); break;
-            case Trace::Key: RegDeleteTreeA(t.root, t.path.c_str()); RegDeleteKeyA(t.root, t.path.c_str()); break;
+            case Trace::Key: RemoveKeyTree(t.root, t.path); break;
             case Trace::Value: RegDeleteKeyValueA(t.root, t.path.c_str(), t.valueName.c_str()); break;
         }
     }
@@ -153,6 +150,8 @@ void SetRecord(DWORD type, const void* data, DWORD size) {
     Require(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kRecordKey, kRecordValue, type, data, size),
             "the installation record");
 }
+
+void RemoveRecord() { RemoveKeyTree(HKEY_LOCAL_MACHINE, kRecordKey); }
 
 void SetRecordString(const std::string& text) {
     SetRecord(REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));

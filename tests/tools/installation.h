@@ -45,5 +45,11 @@ extern const char kRecordKey[];
 extern const char kRecordValue[];
 void SetRecord(DWORD type, const void* data, DWORD size);
 void SetRecordString(const std::string& text);
+// Removes the installation record's key, as on a machine where it was never installed.
+void RemoveRecord();
+
+// The window classes of the product's programs, which a run ends (a window_owner
+// of each stands for that program).
+inline const char* const kProductClasses[] = {"TQX7", "TQXupdate", "TQXP", "TZRBstarter", "TQXmaker"};
 
 std::string ShellFolder(const char* name);  // "" when absent

@@ -76,22 +76,18 @@ void Press(HWND dialog, Answer answer) {
 DialogAnswerer::DialogAnswerer(DWORD processId, std::vector<Answer> answers, DialogSeen onSeen)
     : processId_(processId), answers_(std::move(answers)), onSeen_(std::move(onSeen)) {
     if (answers_.empty()) answers_.push_back(Answer::Ok);
-    stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+    stop_.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    thread_.reset(CreateThread(nullptr, 0, Watch, this, 0, nullptr));
     if (!stop_ || !thread_) throw std::runtime_error("cannot start the dialog answerer");
 }
 
-DialogAnswerer::~DialogAnswerer() {
-    Stop();
-    CloseHandle(stop_);
-}
+DialogAnswerer::~DialogAnswerer() { Stop(); }
 
 std::vector<SeenDialog> DialogAnswerer::Stop() {
     if (thread_) {
-        SetEvent(stop_);
-        WaitForSingleObject(thread_, INFINITE);
-        CloseHandle(thread_);
-        thread_ = nullptr;
+        SetEvent(stop_.get());
+        WaitForSingleObject(thread_.get(), INFINITE);
+        thread_.reset();
         Poll();  // a last look, for a dialog that appeared at the very end
     }
     return seen_;
@@ -99,7 +95,7 @@ std::vector<SeenDialog> DialogAnswerer::Stop() {
 
 DWORD WINAPI DialogAnswerer::Watch(void* self) {
     auto* answerer = static_cast<DialogAnswerer*>(self);
-    while (WaitForSingleObject(answerer->stop_, 20) == WAIT_TIMEOUT) answerer->Poll();
+    while (WaitForSingleObject(answerer->stop_.get(), 20) == WAIT_TIMEOUT) answerer->Poll();
     return 0;
 }
 
@@ -136,30 +132,29 @@ StartedProcess::StartedProcess(const std::string& program, const std::string& ar
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &info))
         throw std::runtime_error("cannot start " + commandLine);
-    CloseHandle(info.hThread);
-    process_ = info.hProcess;
+    const UniqueHandle thread(info.hThread);  // never used: closed here
+    process_.reset(info.hProcess);
     id_ = info.dwProcessId;
 }
 
 StartedProcess::StartedProcess(StartedProcess&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)), id_(other.id_) {}
+    : process_(std::move(other.process_)), id_(other.id_) {}
 
 StartedProcess::~StartedProcess() {
     if (!process_) return;
     if (!HasEnded()) {
-        TerminateProcess(process_, 1);
-        WaitForSingleObject(process_, 5000);
+        TerminateProcess(process_.get(), 1);
+        WaitForSingleObject(process_.get(), 5000);
     }
-    CloseHandle(process_);
 }
 
 bool StartedProcess::HasEnded(DWORD waitMs) const {
-    return WaitForSingleObject(process_, waitMs) == WAIT_OBJECT_0;
+    return WaitForSingleObject(process_.get(), waitMs) == WAIT_OBJECT_0;
 }
 
 DWORD StartedProcess::ExitCode() const {
     DWORD code = 0;
-    GetExitCodeProcess(process_, &code);
+    GetExitCodeProcess(process_.get(), &code);
     return code;
 }
 
@@ -210,10 +205,10 @@ StartedProcess StartFileHolder(const std::string& path) {
 StartedProcess StartFileHolder(const std::string& path, const std::string& program) {
     StartedProcess holder(program, path);
     for (int i = 0; i < 500 && !holder.HasEnded(0); ++i) {
-        const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) return holder;
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        const UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file && GetLastError() == ERROR_SHARING_VIOLATION) return holder;
         Sleep(20);
     }
     const std::string how = holder.HasEnded(0) ? " (it ended with " + std::to_string(holder.ExitCode()) + ")" : "";
@@ -222,13 +217,14 @@ StartedProcess StartFileHolder(const std::string& path, const std::string& progr
 
 bool IsProcessRunning(const std::string& exeName) {
     bool running = false;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot != INVALID_HANDLE_VALUE) {
+    // INVALID_HANDLE_VALUE when it fails, as CreateFile: UniqueFile's kind of handle.
+    const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (snapshot) {
         PROCESSENTRY32 entry = {};
         entry.dwSize = sizeof entry;
-        for (BOOL more = Process32First(snapshot, &entry); more && !running; more = Process32Next(snapshot, &entry))
+        for (BOOL more = Process32First(snapshot.get(), &entry); more && !running;
+             more = Process32Next(snapshot.get(), &entry))
             running = lstrcmpiA(entry.szExeFile, exeName.c_str()) == 0;
-        CloseHandle(snapshot);
     }
     return running;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles.h"
+
 struct SeenDialog {
     std::string caption;
     std::string text;
@@ -39,8 +41,8 @@ private:
     DialogSeen onSeen_;
     std::vector<SeenDialog> seen_;
     std::vector<HWND> handled_;
-    HANDLE stop_;
-    HANDLE thread_;
+    UniqueHandle stop_;
+    UniqueHandle thread_;
 };
 
 struct RunResult {
@@ -61,12 +63,12 @@ public:
     StartedProcess(const StartedProcess&) = delete;
     StartedProcess& operator=(const StartedProcess&) = delete;
     DWORD Id() const { return id_; }
-    HANDLE Handle() const { return process_; }
+    HANDLE Handle() const { return process_.get(); }
     bool HasEnded(DWORD waitMs = 0) const;
     DWORD ExitCode() const;
 
 private:
-    HANDLE process_ = nullptr;
+    UniqueHandle process_;
     DWORD id_ = 0;
 };
 

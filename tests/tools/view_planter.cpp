@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "../support/keys.h"
+
 namespace {
 
 struct ViewTrace {
@@ -57,51 +59,28 @@ bool SetString(HKEY key, const char* name, const std::string& text) {
 
 // The key (with a subkey holding a value, so its removal must walk) or the value.
 bool Plant(const ViewTrace& t, REGSAM view, const std::string& installDir) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(t.root, t.path, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-        return false;
-    bool done = true;
-    if (t.valueName) {
-        done = SetString(key, t.valueName, Label(t, view));
-    } else {
-        done = SetString(key, nullptr, Label(t, view));
-        if (std::strcmp(t.path, "Software\\QX8") == 0) done = done && SetString(key, "qxdir", installDir);
-        HKEY sub = nullptr;
-        if (RegCreateKeyExA(key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &sub, nullptr) ==
-            ERROR_SUCCESS) {
-            done = done && SetString(sub, "v", "x");
-            RegCloseKey(sub);
-        } else {
-            done = false;
-        }
-    }
-    RegCloseKey(key);
-    return done;
+    LONG status = ERROR_SUCCESS;
+    const UniqueHKey key = CreateKey(t.root, t.path, status, KEY_ALL_ACCESS | view);
+    if (!key) return false;
+    if (t.valueName) return SetString(key.get(), t.valueName, Label(t, view));
+    bool done = SetString(key.get(), nullptr, Label(t, view));
+    if (std::strcmp(t.path, "Software\\QX8") == 0) done = done && SetString(key.get(), "qxdir", installDir);
+    const UniqueHKey sub = CreateKey(key.get(), "Sub", status, KEY_ALL_ACCESS | view);
+    return done && sub && SetString(sub.get(), "v", "x");
 }
 
 bool Present(const ViewTrace& t, REGSAM view) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(t.root, t.path, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return false;
-    const bool present = !t.valueName ||
-                         RegQueryValueExA(key, t.valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return present;
+    const UniqueHKey key = OpenKey(t.root, t.path, KEY_READ | view);
+    return key && (!t.valueName ||
+                   RegQueryValueExA(key.get(), t.valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS);
 }
 
 void Clear(const ViewTrace& t, REGSAM view) {
     if (t.valueName) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(t.root, t.path, 0, KEY_SET_VALUE | view, &key) != ERROR_SUCCESS) return;
-        RegDeleteValueA(key, t.valueName);
-        RegCloseKey(key);
+        if (const UniqueHKey key = OpenKey(t.root, t.path, KEY_SET_VALUE | view)) RegDeleteValueA(key.get(), t.valueName);
         return;
     }
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(t.root, t.path, 0, KEY_ALL_ACCESS | view, &key) == ERROR_SUCCESS) {
-        RegDeleteTreeA(key, nullptr);
-        RegCloseKey(key);
-    }
+    if (const UniqueHKey key = OpenKey(t.root, t.path, KEY_ALL_ACCESS | view)) RegDeleteTreeA(key.get(), nullptr);
     RegDeleteKeyExA(t.root, t.path, view, 0);
 }
 

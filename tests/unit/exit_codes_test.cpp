@@ -3,6 +3,7 @@
 #include "uninstall/exit_codes.h"
 #include "uninstall/run_log.h"
 #include "uninstall/run_options.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"askedNotInstalled", RunEnd::NotFound, false, Stayed::Nothing, 0},
                       EndCase{"askedRefused", RunEnd::Refused, false, Stayed::Nothing, 0},
                       EndCase{"noOneToAsk", RunEnd::Unanswered, false, Stayed::Nothing, 1602}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 TEST(ErrorExitCodes, Are1603QuietAnd1Otherwise) {
     RunOptions quiet;

@@ -6,14 +6,12 @@
 namespace {
 
 // Test names and the value shown beside them carry no backslash or blank.
-std::string Sanitized(const std::string& text) { return TestNameOf(text); }
 
 struct GuardCase {
     const char* installDir;
     bool removable;
 };
-void PrintTo(const GuardCase& c, std::ostream* os) { *os << Sanitized(c.installDir); }
-
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << TestNameOf(c.installDir); }
 
 class Guard : public ::testing::TestWithParam<GuardCase> {};
 
@@ -52,6 +50,6 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{" C:\\Tolvane 8", false},
         GuardCase{"Tolvane 8", false},
         GuardCase{"", false}),
-    [](const auto& info) { return std::to_string(info.index) + "_" + Sanitized(info.param.installDir); });
+    [](const auto& info) { return std::to_string(info.index) + "_" + TestNameOf(info.param.installDir); });
 
 }  // namespace

@@ -57,10 +57,8 @@ struct CanonCase {
     const char* out;  // "" when refused
 };
 // Test names and the value shown beside them carry no backslash or blank.
-std::string Sanitized(const std::string& text) { return TestNameOf(text); }
 
-void PrintTo(const CanonCase& c, std::ostream* os) { *os << Sanitized(c.in); }
-
+void PrintTo(const CanonCase& c, std::ostream* os) { *os << TestNameOf(c.in); }
 
 class Canonical : public ::testing::TestWithParam<CanonCase> {};
 
@@ -93,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         CanonCase{"C:\\a:stream", ""},
         CanonCase{"C:\\a*", ""},
         CanonCase{"C:\\a\\...\\b", ""}),
-    [](const auto& info) { return std::to_string(info.index) + "_" + Sanitized(info.param.in); });
+    [](const auto& info) { return std::to_string(info.index) + "_" + TestNameOf(info.param.in); });
 
 TEST(SameOrInside, ComparesWholeNamesIgnoringCase) {
     EXPECT_TRUE(IsSameOrInside("C:\\A\\B\\", "c:\\a\\"));

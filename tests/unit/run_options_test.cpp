@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "uninstall/run_options.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -53,6 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"logPrefixOnly", "Uninst.exe /quiet /logfile=C:\\u.log", false, true, ""},
         OptionsCase{"logWithoutQuiet", "Uninst.exe /y /log=C:\\u.log", false, false, ""},
         OptionsCase{"logFirst", "Uninst.exe /log=C:\\u.log /quiet", true, false, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 }  // namespace

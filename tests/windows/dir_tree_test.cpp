@@ -2,9 +2,12 @@
 
 #include "cleanup/dir_tree.h"
 #include "platform/files.h"
+#include "platform/handles.h"
 #include "scratch.h"
+#include "support/files.h"
 #include "support/link_trees.h"
 #include "tools/session.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -109,7 +112,7 @@ TEST_P(DirTreeCurrentInside, DirGoesAndItsParentBecomesCurrent) {
 INSTANTIATE_TEST_SUITE_P(Cases, DirTreeCurrentInside,
                          ::testing::Values(CurrentInsideCase{"isTheCurrentDirectory", "dir"},
                                            CurrentInsideCase{"holdsTheCurrentDirectory", "dir\\sub\\deeper"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 TEST_F(DirTree, CurrentDirectoryGivenRelativelyRemovesOnlyItself) {
     scratch.MakeFile("dir\\a.txt");
@@ -134,8 +137,8 @@ TEST_F(DirTree, SiblingWithCommonPrefixIsNotTakenForTheCurrentDirectory) {
 std::vector<std::string> LeftoversOtherThanLinks(const std::string& dir) {
     std::vector<std::string> left;
     WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return left;
+    const UniqueFind find(FindFirstFileA((dir + "\\*").c_str(), &entry));
+    if (!find) return left;
     do {
         const std::string name = entry.cFileName;
         if (name == "." || name == ".." || (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
@@ -146,8 +149,7 @@ std::vector<std::string> LeftoversOtherThanLinks(const std::string& dir) {
         } else {
             left.push_back(dir + "\\" + name);
         }
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
+    } while (FindNextFileA(find.get(), &entry));
     return left;
 }
 
@@ -186,13 +188,17 @@ TEST_P(DirTreeTopLink, IsRemovedItselfAndNothingBehindItIsTouched) {
     EXPECT_TRUE(PathExists(links::TargetFile(links::kTopTarget)));
     EXPECT_TRUE(PathExists(links::TargetSubFile(links::kTopTarget)));
     EXPECT_EQ(CurrentDir(), links::kRoot);
-    // Windows removes the link; Wine cannot remove a link to a folder that holds
-    // something, and says why.
-    if (PathExists(links::kTop)) {
-        EXPECT_EQ(report.left, 1);
-        EXPECT_NE(report.firstError, 0u);
-    }
     EXPECT_EQ(report.scheduled, 0);
+    // Windows opens the link as itself and removes it through that handle. Wine
+    // opens what it leads to (see cleanup/dir_tree.cpp), so the link is never
+    // deleted through that handle, which would reach the folder behind it: it
+    // stays, still a link, and the report says so with that reason. Either way
+    // the report tells what happened.
+    const DWORD after = GetFileAttributesA(links::kTop.c_str());
+    const bool stayed = after != INVALID_FILE_ATTRIBUTES;
+    EXPECT_TRUE(!stayed || (after & FILE_ATTRIBUTE_REPARSE_POINT)) << "a link that stayed is no longer a link";
+    EXPECT_EQ(report.left, stayed ? 1 : 0);
+    EXPECT_EQ(report.firstError, stayed ? static_cast<unsigned long>(ERROR_NOT_A_REPARSE_POINT) : 0ul);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, DirTreeTopLink,
@@ -214,18 +220,6 @@ struct SwapRequest {
 };
 SwapRequest* pendingSwap = nullptr;
 
-std::string ReadAll(const std::string& path) {
-    std::string text;
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return text;
-    char buffer[256];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-    CloseHandle(file);
-    return text;
-}
-
 void SwapWhenReached(WalkStage stage, const std::wstring& path) {
     SwapRequest* request = pendingSwap;
     if (!request || stage != request->stage ||
@@ -240,7 +234,7 @@ void SwapWhenReached(WalkStage stage, const std::wstring& path) {
     WriteTextFile(aside, request->relative);
     MoveFileExA(aside.c_str(), links::SwapRequest(tag).c_str(), MOVEFILE_REPLACE_EXISTING);
     for (int waited = 0; waited < 3000 && !PathExists(done); ++waited) Sleep(10);
-    request->outcome = ReadAll(done);
+    request->outcome = ReadText(done);
     DeleteFileA(done.c_str());
 }
 
@@ -352,10 +346,9 @@ std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(),
 // take any name; path is ASCII.
 void MakeDirW(const std::wstring& path) { ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr)); }
 void MakeFileW(const std::wstring& path) {
-    const HANDLE file = CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    CloseHandle(file);
+    const UniqueFile file(CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
 }
 bool ExistsW(const std::wstring& path) {
     return GetFileAttributesW((L"\\\\?\\" + path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -376,32 +369,26 @@ class DirTreeDeep : public DirTree, public ::testing::WithParamInterface<DeepCas
 TEST_P(DirTreeDeep, ChainGoesWhole) {
     scratch.MakeFile("deep\\shallow\\a.txt");
     scratch.MakeFile("deep\\top.txt");
-    scratch.MakeFile("beside\\level-0-abcdefghijklmnop\\f.txt");
-    std::wstring path = Wide(scratch.Sub("deep"));
-    int levels = 0;
-    while (path.size() < GetParam().length) {
-        path += L"\\level-" + std::to_wstring(levels++) + L"-abcdefghijklmnop";
-        MakeDirW(path);
-        MakeFileW(path + L"\\f.txt");
-    }
-    MakeFileW(path + L"\\\x4E2D\x6587 \xD83D\xDE00.txt");
+    scratch.MakeFile("beside\\abcdefghijklmnop-level-0\\f.txt");
+    const std::wstring path = MakeFolderChain(scratch.Sub("deep"), L"abcdefghijklmnop-level-", GetParam().length, true);
     ASSERT_TRUE(ExistsW(path + L"\\f.txt"));
+    ASSERT_TRUE(ExistsW(path + L"\\" + kForeignFileName));
 
     TreeRemovalReport report;
     RemoveDirTree(scratch.Sub("deep"), report);
 
-    EXPECT_FALSE(ExistsW(Wide(scratch.Sub("deep")))) << levels << " levels";
+    EXPECT_FALSE(ExistsW(Wide(scratch.Sub("deep")))) << path.size() << " characters deep";
     EXPECT_EQ(report.left, 0);
     EXPECT_EQ(report.firstError, 0u);
     EXPECT_EQ(CurrentDir(), outside);
-    EXPECT_TRUE(PathExists(scratch.Sub("beside\\level-0-abcdefghijklmnop\\f.txt")));
+    EXPECT_TRUE(PathExists(scratch.Sub("beside\\abcdefghijklmnop-level-0\\f.txt")));
     ExpectOutsideUntouched();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DirTreeDeep,
                          ::testing::Values(DeepCase{"pastMaxPath", MAX_PATH + 40},
                                            DeepCase{"pastTwoThousand", 2100}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 TEST_F(DirTree, WalkNeverChangesTheCurrentDirectory) {
     scratch.MakeFile("dir\\a.txt");
@@ -415,8 +402,9 @@ TEST_F(DirTree, WalkNeverChangesTheCurrentDirectory) {
     seenCurrentDirs = nullptr;
 
     EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    // Each of the three folders listed, checked, and being emptied.
-    EXPECT_GE(seen.size(), 8u);
+    // The three folders, each listed, checked and being emptied: nine calls, so
+    // the current directory was looked at in every stage of every folder.
+    EXPECT_EQ(seen.size(), 9u);
     for (const std::wstring& current : seen) EXPECT_EQ(current, Wide(outside));
 }
 
@@ -424,10 +412,9 @@ TEST_F(DirTree, TenThousandFilesInOneFolderAllGo) {
     scratch.MakeFile("many\\sub\\inner.txt");
     for (int i = 0; i < 10000; ++i) {
         const std::string path = scratch.Sub("many\\file-" + std::to_string(i) + ".dat");
-        const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-        CloseHandle(file);
+        const UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file) << path;
     }
     RemoveDirTree(scratch.Sub("many"));
     EXPECT_FALSE(PathExists(scratch.Sub("many")));
@@ -524,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignNameCase{"fileEmoji", L"\xD83D\xDE00 \xD83C\xDF89.txt", false},
         ForeignNameCase{"fileFullwidthLetters", L"\xFF41\xFF42.txt", false},
         ForeignNameCase{"folderFullwidthLetters", L"\xFF44\xFF49\xFF52", true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 TEST_F(DirTree, FileHeldOpenByAnotherProgramStaysAndTheRestGoes) {
     scratch.MakeFile("held\\sub\\busy.txt");

@@ -6,6 +6,7 @@
 #include "support/scope_exit.h"
 #include "uninstall/folder_guard.h"
 #include "uninstall/folder_paths.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"insideThroughLink", links::kGuardToProtected + "\\inner", true},
         GuardCase{"otherLetter", links::kGuard + "\\Prot\xE5", true},
         GuardCase{"absent", links::kGuard + "\\absent", true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 const char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 

@@ -14,6 +14,7 @@
 #include "uninstall/own_file.h"
 #include "uninstall/product_traces.h"
 #include "uninstall/run_log.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Volumes, OwnFile,
                                            MoveCase{"sameVolumeInProgramFiles", false, true},
                                            MoveCase{"otherVolume", true, false},
                                            MoveCase{"otherVolumeInProgramFiles", true, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ByLabel());
 
 // Another program running from the folder, and a file held open there, are
 // files in use like any other: only the running program's own file is moved.

@@ -3,6 +3,8 @@
 #include "cleanup/registry_ops.h"
 #include "platform/registry.h"
 #include "scratch.h"
+#include "support/keys.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -87,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"noTerminatingNul", REG_SZ, std::string("abc"), "abc"},
         ReadCase{"blanksKept", REG_SZ, std::string(" C:\\x \0", 7), " C:\\x "},
         ReadCase{"emptyDword", REG_DWORD, std::string(), ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 TEST_F(RegistryOps, AbsentValueOrKeyReadsEmpty) {
     EXPECT_EQ(Read("absent"), "");
@@ -121,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TypeCase{"dword", REG_DWORD, std::string("\1\0\0\0", 4)},
                       TypeCase{"binary", REG_BINARY, std::string("C:\\x\0", 5)},
                       TypeCase{"multiSz", REG_MULTI_SZ, std::string("C:\\x\0\0", 6)}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 }  // namespace
 
@@ -141,19 +143,15 @@ TEST_F(RegistryOps, DeleteKeyRemovesAThousandSubkeys) {
 TEST_F(RegistryOps, DeleteKeyRemovesAKeyNestedFarDeeperThanWindowsAllows) {
     constexpr int kLevels = 40000;
     scratch.CreateKey("deep");
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, scratch.Sub("deep").c_str(), 0, KEY_ALL_ACCESS, &key),
-              ERROR_SUCCESS);
+    UniqueHKey key = OpenKey(HKEY_CURRENT_USER, scratch.Sub("deep"), KEY_ALL_ACCESS);
+    ASSERT_TRUE(key);
     for (int level = 0; level < kLevels; ++level) {
-        HKEY below = nullptr;
-        const LONG status = RegCreateKeyExA(key, level % 2 ? "k" : "\xE9\xFF", 0, nullptr, 0,
-                                            KEY_ALL_ACCESS, nullptr, &below, nullptr);
-        RegCloseKey(key);
+        LONG status = ERROR_SUCCESS;
+        key = CreateKey(key.get(), level % 2 ? "k" : "\xE9\xFF", status);  // the one above closed
         ASSERT_EQ(status, ERROR_SUCCESS) << "level " << level;
-        key = below;
     }
-    RegSetValueExA(key, "bottom", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
-    RegCloseKey(key);
+    RegSetValueExA(key.get(), "bottom", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+    key.reset();
     scratch.SetString("deepSibling", "v", "stays");
 
     DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("deep"));

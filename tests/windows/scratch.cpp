@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cleanup/registry_ops.h"
+#include "support/keys.h"
 
 namespace {
 const char kScratchRoot[] = "Software\\UninstTests";
@@ -35,21 +36,14 @@ ScratchKey::~ScratchKey() {
 }
 
 void ScratchKey::CreateKey(const std::string& rel) const {
-    HKEY key = nullptr;
     const std::string path = rel.empty() ? path_ : Sub(rel);
-    Check(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                          &key, nullptr) == ERROR_SUCCESS,
-          "create " + path);
-    RegCloseKey(key);
+    LONG status = ERROR_SUCCESS;
+    ::CreateKey(HKEY_CURRENT_USER, path, status);
+    Check(status == ERROR_SUCCESS, "create " + path);
 }
 
 bool ScratchKey::KeyExists(const std::string& rel) const {
-    HKEY key = nullptr;
-    const std::string path = rel.empty() ? path_ : Sub(rel);
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    return static_cast<bool>(::OpenKey(HKEY_CURRENT_USER, rel.empty() ? path_ : Sub(rel), KEY_READ));
 }
 
 void ScratchKey::SetValue(const std::string& rel, const std::string& name, DWORD type,
