@@ -46,27 +46,33 @@ make_prefix() {
   touch "$prefix/.sandboxed" || fail $? "marking $prefix as made"
 }
 
+# All under the prefix's lock: a program of another runner never meets the
+# prefix half made, or its server starting.
 (
   flock 9 || fail $? "locking $lock"
   [ -f "$prefix/.sandboxed" ] || make_prefix
+
+  # Checked on every use, not only on creation. (Wine adds serial ports such as
+  # com1 again on start; they are devices, not drives.)
+  for d in "$prefix"/dosdevices/*; do
+    case "$(basename "$d")" in
+      c:|com[0-9]*|lpt[0-9]*) continue ;;
+    esac
+    fail 1 "refusing $prefix: it maps $(basename "$d") (only c: may be a drive)"
+  done
+  for l in "$prefix"/drive_c/users/*/*; do
+    [ ! -L "$l" ] || fail 1 "refusing $prefix: $l is a link out of the prefix"
+  done
+
+  # Keep the prefix's server up between the many short runs of a test session
+  # (a cold start costs a second or more); it ends a minute after its last
+  # program. wineserver returns once its server listens, so the runner that
+  # starts it holds the lock until then. When one is running already (or still
+  # ending), this one ends at once with status 2, as it did not get the server's
+  # own lock: that is no failure, any other status is. (It must not keep the
+  # lock's file open: 9>&-. `make test` starts the
+  # servers itself, with no end, and boots them before the first test.)
+  status=0
+  wine_server -p60 </dev/null >/dev/null 2>&1 9>&- || status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || fail "$status" "starting the Wine server of $prefix (wineserver -p60)"
 ) 9>"$lock" || exit $?
-
-# Checked on every use, not only on creation. (Wine adds serial ports such as
-# com1 again on start; they are devices, not drives.)
-for d in "$prefix"/dosdevices/*; do
-  case "$(basename "$d")" in
-    c:|com[0-9]*|lpt[0-9]*) continue ;;
-  esac
-  fail 1 "refusing $prefix: it maps $(basename "$d") (only c: may be a drive)"
-done
-for l in "$prefix"/drive_c/users/*/*; do
-  [ ! -L "$l" ] || fail 1 "refusing $prefix: $l is a link out of the prefix"
-done
-
-# Keep the prefix's server up between the many short runs of a test session
-# (a cold start costs a second or more); it ends a minute after its last program.
-# When one is running already, this one ends at once with status 2 (it did not
-# get the prefix's lock): that is no failure, any other status is.
-status=0
-wine_server -p60 </dev/null >/dev/null 2>&1 || status=$?
-[ "$status" -eq 0 ] || [ "$status" -eq 2 ] || fail "$status" "starting the Wine server of $prefix (wineserver -p60)"
