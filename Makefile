@@ -34,7 +34,7 @@ demo: build
 	fi; \
 	UNINST_WIN32_RUNS="$${why:-yes}" DEMO_ARGS="$(DEMO_ARGS)" INTERACTIVE="$(INTERACTIVE)" scripts/demo.sh $(BUILD)/$${arch:-win32}
 
-# dist/Uninst.exe (the 32-bit program) and dist/SHA256SUMS, built twice in two
+# dist/Uninst.exe (the 32-bit program), its symbols dist/Uninst.dbg and dist/SHA256SUMS, built twice in two
 # folders and checked to be byte-identical; signed with Authenticode when
 # SIGN_PFX=file.pfx is given, its password read from the file SIGN_PASS_FILE
 # names (optional: SIGN_TIMESTAMP_URL, an RFC 3161 time-stamp server).

@@ -42,6 +42,28 @@ if [ "${TEST_KEEP_PREFIXES:-0}" != 1 ]; then
   pids=()
   for a in "${archs[@]}"; do "$here/wine-prefix.sh" "$build/$a/wineprefix" & pids+=($!); done
   for p in "${pids[@]}"; do wait "$p" || exit 1; done
+  # One Wine server per prefix for the whole run, started and booted here,
+  # before the first test, and ended at the end: no test meets a server that is
+  # starting, booting (the first program of a server starts Wine's boot, which
+  # carries out the deletions left for the next restart) or ending (a server
+  # idle for its minute, while the other build's tests ran, ends its programs
+  # and closes its socket). Started after wine-prefix.sh, which checks the
+  # prefix; its own -p60 server is replaced by one with no end.
+  trap 'for a in "${archs[@]}"; do "$here/wine-stop.sh" "$build/$a/wineprefix"; done' EXIT
+  for a in "${archs[@]}"; do
+    (
+      . "$here/wine-env.sh"
+      wine_env "$build/$a/wineprefix"
+      cd "$WINEPREFIX/drive_c" || exit 1
+      wine_server -k 2>/dev/null
+      wine_server -w
+      wine_server -p </dev/null >/dev/null 2>&1 ||
+        { echo "make test: starting the Wine server of $WINEPREFIX (wineserver -p): status $?" >&2; exit 1; }
+      # The first program waits for the boot to finish.
+      "$WINE64" cmd /c exit 0 </dev/null >/dev/null 2>&1 ||
+        { echo "make test: booting the Wine server of $WINEPREFIX (cmd /c exit 0): status $?" >&2; exit 1; }
+    ) || exit 1
+  done
 fi
 
 mkdir -p "$list"

@@ -3,7 +3,8 @@
 #   release_test.sh build  BUILD_DIR WORK   makes a throwaway code-signing
 #       certificate and time-stamp server, runs the release with them (two builds
 #       in two folders that must give the same bytes), and checks the signature,
-#       its time stamp, the sums and the version;
+#       its time stamp, the sums, the version, and that the released program
+#       carries no debugging data, its symbols being in the file beside it;
 #   release_test.sh run    BUILD_DIR WORK PREFIX   runs the signed Uninst.exe
 #       under Wine on a planted installation (demo.exe, "/quiet"): it must remove
 #       everything and end with 0.
@@ -46,8 +47,47 @@ if [ "$mode" = build ]; then
     SIGN_TIMESTAMP_URL="http://127.0.0.1:$(cat port)" \
     "$root/scripts/release.sh" "$work/dist" | tee "$work/release.log"
   dist=$work/dist
-  [ -f "$dist/Uninst.exe" ] && [ -f "$dist/SHA256SUMS" ] || fail "the release wrote no Uninst.exe or SHA256SUMS"
+  [ -f "$dist/Uninst.exe" ] && [ -f "$dist/Uninst.dbg" ] && [ -f "$dist/SHA256SUMS" ] ||
+    fail "the release wrote no Uninst.exe, Uninst.dbg or SHA256SUMS"
   (cd "$dist" && sha256sum -c SHA256SUMS) || fail "SHA256SUMS does not match"
+  [ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort | tr '\n' ' ')" = "Uninst.dbg Uninst.exe " ] ||
+    fail "SHA256SUMS does not name Uninst.exe and Uninst.dbg, and them only"
+
+  # No debugging data in the released program: pe_check.py --release passes on
+  # it and fails on the build before its symbols moved out.
+  version=$(sed -n 's/^release \([^:]*\):.*/\1/p' "$work/release.log")
+  [ -n "$version" ] || fail "the release named no version"
+  python3 "$root/tests/static/pe_check.py" --release "$dist/Uninst.exe" win32 "$version" ||
+    fail "the released Uninst.exe carries debugging data"
+  unstripped=$work/builds/a/src/build/Uninst.exe
+  status=0
+  python3 "$root/tests/static/pe_check.py" --release "$unstripped" win32 "$version" >"$work/unstripped.log" || status=$?
+  [ "$status" -eq 1 ] && grep -q "has debugging sections (.debug_" "$work/unstripped.log" &&
+    grep -q "has a COFF symbol table" "$work/unstripped.log" ||
+    { cat "$work/unstripped.log"; fail "pe_check.py --release did not find the debugging data of the unstripped build"; }
+  # The symbols file is the one the program names, by name and CRC, and holds
+  # the debugging sections and the symbols; both builds made the same files.
+  i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$work/debuglink" "$dist/Uninst.exe" "$work/discard.exe" ||
+    fail "the released Uninst.exe has no .gnu_debuglink section"
+  python3 - "$work/debuglink" "$dist/Uninst.dbg" <<'PY' || fail "the .gnu_debuglink of Uninst.exe does not name Uninst.dbg with its CRC"
+import struct, sys, zlib
+link = open(sys.argv[1], "rb").read()
+name, crc = link.split(b"\0")[0], struct.unpack("<I", link[-4:])[0]
+actual = zlib.crc32(open(sys.argv[2], "rb").read())
+print("debuglink: %s, CRC %#010x; Uninst.dbg's CRC %#010x" % (name.decode(), crc, actual))
+sys.exit(0 if name == b"Uninst.dbg" and crc == actual else 1)
+PY
+  # (read whole, not through a pipe that grep -q may close early)
+  sections=$(i686-w64-mingw32-objdump -h "$dist/Uninst.dbg") && grep -q ' \.debug_info ' <<<"$sections" ||
+    fail "Uninst.dbg has no .debug_info"
+  names=$(i686-w64-mingw32-nm "$dist/Uninst.dbg") && grep -q ' T _WinMain@16$' <<<"$names" ||
+    fail "Uninst.dbg has no symbol of WinMain"
+  for f in Uninst.exe Uninst.dbg; do
+    cmp "$work/builds/a/src/build/stripped/$f" "$work/builds/another-folder/deeper/src/build/stripped/$f" ||
+      fail "the two builds' $f differ"
+  done
+  cmp "$dist/Uninst.dbg" "$work/builds/another-folder/deeper/src/build/stripped/Uninst.dbg" ||
+    fail "the released Uninst.dbg is not the other build's"
 
   osslsigncode verify -in "$dist/Uninst.exe" -CAfile "$work/cert/signer.pem" -TSA-CAfile "$work/tsa/tsa.pem" \
     >"$work/verify.log" 2>&1 ||
@@ -64,13 +104,11 @@ if [ "$mode" = build ]; then
   osslsigncode extract-signature -in "$dist/Uninst.exe" -out "$work/signature.der" >/dev/null
   osslsigncode attach-signature -sigin "$work/signature.der" -CAfile "$work/cert/signer.pem" \
     -TSA-CAfile "$work/tsa/tsa.pem" \
-    -in "$work/builds/another-folder/deeper/src/build/Uninst.exe" -out "$work/rebuilt.exe" >/dev/null
+    -in "$work/builds/another-folder/deeper/src/build/stripped/Uninst.exe" -out "$work/rebuilt.exe" >/dev/null
   cmp "$work/rebuilt.exe" "$dist/Uninst.exe" ||
     fail "the build of the other folder with the release's signature is not the released file"
 
   # The version resource says the version of the release and names the released file.
-  version=$(sed -n 's/^release \([^:]*\):.*/\1/p' "$work/release.log")
-  [ -n "$version" ] || fail "the release named no version"
   strings=$(i686-w64-mingw32-strings -el "$dist/Uninst.exe")
   for field in FileVersion ProductVersion; do
     got=$(grep -A1 -x "$field" <<<"$strings" | sed -n 2p)
@@ -78,7 +116,7 @@ if [ "$mode" = build ]; then
   done
   [ "$(grep -A1 -x OriginalFilename <<<"$strings" | sed -n 2p)" = Uninst.exe ] ||
     fail "OriginalFilename in the version resource is not the released file's name"
-  echo "release test: reproducible, signed and verified, version $version"
+  echo "release test: reproducible, signed and verified, version $version, no debugging data, symbols in Uninst.dbg"
 elif [ "$mode" = run ]; then
   prefix=$4
   [ -f "$work/dist/Uninst.exe" ] || fail "no signed release to run (the build step failed)"

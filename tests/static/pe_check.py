@@ -3,7 +3,10 @@
 (PE32 for the 32-bit build, PE32+ for the 64-bit one, a Windows GUI program),
 that it needs no DLL but Windows' own (the MinGW runtime is linked in), and
 that it carries its manifest (administrator rights) and a version resource of
-the project's version. Usage: pe_check.py PROGRAM.exe win32|win64 VERSION"""
+the project's version. With --release, also that it carries no debugging data:
+no .debug_* section and no COFF symbol table (a released program's symbols are
+in a file beside it).
+Usage: pe_check.py [--release] PROGRAM.exe win32|win64 VERSION"""
 import struct
 import sys
 
@@ -28,7 +31,8 @@ class Pe:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
-        self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        (self.machine, sections, _, self.symbol_table, self.symbol_count, optional_size,
+         _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
         self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
@@ -36,6 +40,29 @@ class Pe:
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
         table = optional + optional_size
         self.sections = [struct.unpack_from("<IIII", data, table + 40 * i + 8) for i in range(sections)]
+        self.raw_names = [data[table + 40 * i:table + 40 * i + 8].rstrip(b"\0") for i in range(sections)]
+
+    def string_table(self):
+        """The COFF string table (after the symbols): b"" when there is none."""
+        if not self.symbol_table:
+            return b""
+        start = self.symbol_table + 18 * self.symbol_count
+        if start + 4 > len(self.data):
+            return b""
+        size = struct.unpack_from("<I", self.data, start)[0]
+        return self.data[start:start + size] if size >= 4 else b""
+
+    def section_names(self):
+        """Section names, a long one ("/N") read from the string table."""
+        strings = self.string_table()
+        names = []
+        for raw in self.raw_names:
+            name = raw.decode("ascii", "replace")
+            if name.startswith("/") and name[1:].isdigit() and int(name[1:]) < len(strings):
+                at = int(name[1:])
+                name = strings[at:strings.index(b"\0", at)].decode("ascii", "replace")
+            names.append(name)
+        return names
 
     def offset(self, rva):
         for size, address, raw_size, raw in self.sections:
@@ -84,9 +111,29 @@ class Pe:
         return {key: list(leaves(value)) for key, value in entries(0) if not key & 0x80000000}
 
 
-def problems(path, arch, version):
+def debugging_data(pe):
+    """What a released program must not carry: debugging sections and symbols."""
+    names = pe.section_names()
+    debug = [n for n in names if n.startswith(".debug")]
+    if debug:
+        yield "has debugging sections (%s)" % ", ".join(debug)
+    if pe.symbol_count:
+        yield "has a COFF symbol table (%d symbols at offset %#x)" % (pe.symbol_count, pe.symbol_table)
+    # With no symbols, a string table may stay for the long section names
+    # (.gnu_debuglink), and for nothing else.
+    long_names = {n for raw, n in zip(pe.raw_names, names) if raw.startswith(b"/")}
+    extra = [t.decode("ascii", "replace") for t in pe.string_table()[4:].split(b"\0") if t]
+    extra = [t for t in extra if t not in long_names]
+    if extra:
+        yield "its string table holds %d names of no section (symbol names: %s)" % (
+            len(extra), ", ".join(extra[:5]))
+
+
+def problems(path, arch, version, release=False):
     with open(path, "rb") as f:
         pe = Pe(f.read())
+    if release:
+        yield from debugging_data(pe)
     machine, magic, kind = MACHINE[arch]
     if (pe.machine, pe.magic) != (machine, magic):
         yield "not a %s program for %s (machine %#x, magic %#x)" % (kind, arch, pe.machine, pe.magic)
@@ -115,13 +162,21 @@ def problems(path, arch, version):
 
 
 def main():
-    path, arch, version = sys.argv[1:4]
-    found = list(problems(path, arch, version))
+    args = sys.argv[1:]
+    release = args[:1] == ["--release"]
+    if release:
+        args = args[1:]
+    if len(args) != 3:
+        print(__doc__)
+        return 2
+    path, arch, version = args
+    found = list(problems(path, arch, version, release))
     for problem in found:
         print("FAIL: %s: %s" % (path, problem))
     if found:
         return 1
-    print("%s: %s GUI program, Windows DLLs only, manifest and version %s" % (path, MACHINE[arch][2], version))
+    print("%s: %s GUI program, Windows DLLs only, manifest and version %s%s" %
+          (path, MACHINE[arch][2], version, ", no debugging sections or symbols" if release else ""))
     return 0
 
 
