@@ -32,7 +32,9 @@ cp "$build/tree_bench.exe" "$build/Uninst.exe" "$drive/bin/"
 cd "$drive"
 # One server for the whole bench, so no run pays for starting it.
 wine_server -p 2>/dev/null || true  # one running already serves
-trap '"$root/scripts/wine-stop.sh" "$prefix"' EXIT
+# One clean-up for every way out: the scratch folder and the prefix's server.
+data=$(mktemp -d)
+trap 'rm -rf "$data"; "$root/scripts/wine-stop.sh" "$prefix"' EXIT
 
 bench() { "$WINE" 'C:\bin\tree_bench.exe' "$@" | tr -d '\r'; }
 now_ns() { date +%s%N; }
@@ -50,8 +52,6 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if
 ratio_median() { paste "$1" "$2" | awk '$2 > 0 { print $1 / $2 }' | median; }
 fmt() { awk -v v="$1" -v d="${2:-0}" 'BEGIN { if (v == "n/a") print v; else printf "%.*f\n", d, v }'; }
 
-data=$(mktemp -d)
-trap 'rm -rf "$data"; "$root/scripts/wine-stop.sh" "$prefix"' EXIT
 rows=()
 row() { rows+=("| $1 | $2 | $3 | $4 |"); }
 

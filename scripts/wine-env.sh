@@ -1,6 +1,9 @@
 # Sourced by the scripts that run Wine: where its programs are, and the
 # environment of one of our sandboxed prefixes.
+# The two loaders, named here only (UNINST_WINE64 and UNINST_WINE32 stand for
+# them in the runner's own checks: see wine-loader and win32-runs).
 WINE64=/usr/lib/wine/wine64
+WINE32=/usr/lib/wine/wine
 
 # wine_env PREFIX: Wine in PREFIX, with HOME inside it (the profile's folders
 # then lead nowhere else), quiet, and not looking for add-ons it cannot download.
