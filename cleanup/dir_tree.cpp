@@ -74,17 +74,6 @@ struct Leftovers {
     }
 };
 
-// The top as the file functions read it (the ANSI code page, or the OEM one
-// after SetFileApisToOEM). Only for the walk's own paths (the test seam, and
-// deletion at restart, which takes a path); nothing is opened by it.
-std::wstring Widened(const std::string& text) {
-    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-    const int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
 // Sharing violations and the access denial of a running program's file.
 bool IsInUse(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
@@ -372,8 +361,8 @@ private:
             held_.push_back({std::move(folder), std::move(path)});
             return;
         }
-        RemoveFolder(folder, [&] { return WithoutTrailingBackslash(PathOf(stack_.empty() ? 0 : stack_.size() - 1) + folder.name); },
-                     above);
+        const std::size_t parent = stack_.empty() ? 0 : stack_.size() - 1;
+        RemoveFolder(folder, [&] { return WithoutTrailingBackslash(PathOf(parent) + folder.name); }, above);
     }
 
     template <typename Path>
@@ -424,7 +413,9 @@ void RemoveTree(const std::string& dir, TreeRemovalReport* report) {
     const std::string target = WithTrailingBackslash(top);
     if (IsSameOrInside(WithTrailingBackslash(CurrentDir()), target)) ChangeToDir(ParentOf(target));
 
-    TreeWalk walk(report, Widened(target));
+    // Only for the walk's own paths (the test seam, and deletion at restart,
+    // which takes a path); nothing is opened by it.
+    TreeWalk walk(report, WidePath(target));
     Leftovers level;
     walk.Notify(WalkStage::Listed, 0, L"");
     Folder folder;

@@ -10,6 +10,10 @@
 // when the system cannot give one.
 std::string FullPath(const std::string& path);
 
+// path as the ANSI file functions read it (the ANSI code page, or the OEM one
+// after SetFileApisToOEM), for the wide ones.
+std::wstring WidePath(const std::string& path);
+
 // Whether anything (file, folder, link) answers to path.
 bool PathExists(const std::string& path);
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/folders.h"
 #include "platform/handles.h"
 #include "platform/paths.h"
 
@@ -20,31 +21,15 @@ bool onAnotherVolume = false;
 // (where every user may create files) reaches it.
 const char kAdminsOnly[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
-std::wstring WindowsTemp() {
-    std::vector<wchar_t> buffer(MAX_PATH + 1);
-    const UINT length = GetWindowsDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
-    if (length == 0 || length >= buffer.size()) return L"";
-    return WithTrailingBackslash(std::wstring(buffer.data(), length)) + L"Temp";
-}
-
-std::wstring RandomName() {
+std::string RandomName() {
     unsigned char bytes[16];
-    if (!SystemFunction036(bytes, sizeof bytes)) return L"";
-    std::wstring name = L"Uninst-";
+    if (!SystemFunction036(bytes, sizeof bytes)) return "";
+    std::string name = "Uninst-";
     for (unsigned char byte : bytes) {
-        name += L"0123456789abcdef"[byte >> 4];
-        name += L"0123456789abcdef"[byte & 15];
+        name += "0123456789abcdef"[byte >> 4];
+        name += "0123456789abcdef"[byte & 15];
     }
     return name;
-}
-
-std::string Narrowed(const std::wstring& text) {
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr,
-                        nullptr);
-    return narrow;
 }
 
 // Renames the file through its handle: the file that was checked moves, whatever
@@ -83,10 +68,11 @@ bool OwnProgramFile(FileIdentity& identity) {
 }
 
 unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder) {
-    const std::wstring temp = WindowsTemp();
-    if (temp.empty()) return ERROR_PATH_NOT_FOUND;
+    const std::string windows = WindowsDirectory();
+    if (windows.empty()) return ERROR_PATH_NOT_FOUND;
+    const std::string temp = WithTrailingBackslash(windows) + "Temp";
     FileIdentity own, tempFolder;
-    const UniqueFile tempHandle(CreateFileW(temp.c_str(), FILE_READ_ATTRIBUTES,
+    const UniqueFile tempHandle(CreateFileW(WidePath(temp).c_str(), FILE_READ_ATTRIBUTES,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!tempHandle) return GetLastError();
@@ -94,9 +80,9 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
     // A rename cannot cross volumes, and a copy would leave the running file where it is.
     if (onAnotherVolume || own.volume != tempFolder.volume) return ERROR_NOT_SAME_DEVICE;
 
-    const std::wstring random = RandomName();
+    const std::string random = RandomName();
     if (random.empty()) return ERROR_GEN_FAILURE;
-    const std::wstring aside = temp + L"\\" + random;
+    const std::wstring aside = WidePath(temp + "\\" + random);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdminsOnly, SDDL_REVISION_1, &descriptor, nullptr))
         return GetLastError();
@@ -112,7 +98,7 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
     // The file first: a folder is deleted at restart only once it is empty.
     MoveFileExW(WithLongPathPrefix(moved).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     MoveFileExW(WithLongPathPrefix(aside).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    folder = Narrowed(aside);
+    folder = temp + "\\" + random;
     return ERROR_SUCCESS;
 }
 
