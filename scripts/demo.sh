@@ -29,10 +29,8 @@ WINE=$("$here/wine-loader" "$build/demo.exe")
 read -r -a options <<<"${DEMO_OPTIONS:-}"
 driver+=("${options[@]}")
 
-"$here/wine-stop.sh" "$prefix"  # a server left from an earlier run
-rm -rf "$prefix" "$prefix.lock"
 echo "demo: making the sandboxed prefix $prefix" >&2
-"$here/wine-prefix.sh" "$prefix" $mode
+"$here/wine-prefix.sh" --fresh "$prefix" $mode
 trap '"$here/wine-stop.sh" "$prefix"' EXIT
 
 . "$here/wine-env.sh"

@@ -25,9 +25,7 @@ if [ -z "${SCREENSHOTS_ON_XVFB:-}" ]; then
 fi
 trap '"$here/wine-stop.sh" "$prefix"' EXIT
 
-"$here/wine-stop.sh" "$prefix"
-rm -rf "$prefix" "$prefix.lock"
-"$here/wine-prefix.sh" "$prefix" --x11
+"$here/wine-prefix.sh" --fresh "$prefix" --x11
 . "$here/wine-env.sh"
 wine_env "$prefix"
 mkdir -p "$prefix/drive_c/bin" "$docs"

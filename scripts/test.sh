@@ -35,12 +35,8 @@ else
 fi
 
 if [ "${TEST_KEEP_PREFIXES:-0}" != 1 ]; then
-  for a in "${archs[@]}"; do
-    "$here/wine-stop.sh" "$build/$a/wineprefix"
-    rm -rf "$build/$a/wineprefix" "$build/$a/wineprefix.lock"
-  done
   pids=()
-  for a in "${archs[@]}"; do "$here/wine-prefix.sh" "$build/$a/wineprefix" & pids+=($!); done
+  for a in "${archs[@]}"; do "$here/wine-prefix.sh" --fresh "$build/$a/wineprefix" & pids+=($!); done
   for p in "${pids[@]}"; do wait "$p" || exit 1; done
   # One Wine server per prefix for the whole run, started and booted here,
   # before the first test, and ended at the end: no test meets a server that is

@@ -6,10 +6,20 @@
 #     replaced by plain folders, so no removal can reach this machine's files;
 #   - the null graphics driver, so message boxes exist without a display
 #     (pass --x11 to keep Wine's X11 driver, for pictures under Xvfb).
-# Usage: wine-prefix.sh PREFIX [--x11]
+# --fresh ends the prefix's server and its programs and makes the prefix anew,
+# whatever an earlier run left in it (the demo, the pictures and `make test`
+# start from one that way).
+# Usage: wine-prefix.sh [--fresh] PREFIX [--x11]
 set -u
-prefix=$(realpath -m "$1")
-mode=${2:-null}
+fresh=0 mode=null prefix=
+for arg in "$@"; do
+  case "$arg" in
+    --fresh) fresh=1 ;;
+    --x11) mode=--x11 ;;
+    *) prefix=$(realpath -m "$arg") ;;
+  esac
+done
+[ -n "$prefix" ] || { echo "usage: wine-prefix.sh [--fresh] PREFIX [--x11]: status 2" >&2; exit 2; }
 . "$(dirname "$0")/wine-env.sh"
 WINE=$WINE64
 wine_env "$prefix"
@@ -50,7 +60,14 @@ make_prefix() {
 # prefix half made, or its server starting.
 (
   flock 9 || fail $? "locking $lock"
-  [ -f "$prefix/.sandboxed" ] || make_prefix
+  if [ "$fresh" = 1 ]; then
+    # A server left from an earlier run holds files of the prefix open.
+    wine_server -k 2>/dev/null 9>&-
+    wine_server -w 2>/dev/null 9>&-
+    make_prefix
+  elif [ ! -f "$prefix/.sandboxed" ]; then
+    make_prefix
+  fi
 
   # Checked on every use, not only on creation. (Wine adds serial ports such as
   # com1 again on start; they are devices, not drives.)
