@@ -8,6 +8,8 @@
 #              BENCH_FILES: the files part's contenders besides ours and the naive
 #              delete (default "before rd floor"; rd takes minutes a round),
 #              BENCH_LARGE=1 adds 200,000 files to the growth rows,
+#              BENCH_PARTS="syscalls" (not by default) counts the system calls of
+#              a removal, in the program and in the Wine server (strace),
 #              BENCH_WRITE=1 also writes the tables to bench/results.md.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -295,6 +297,63 @@ requests_part() {
 }
 requests=()
 
+# The system calls a removal makes, in the program and in the Wine server,
+# counted by strace -c (the server started under it, for this part alone), per
+# file: the difference between trees of 2,000 and 4,000 files, ten to a folder,
+# over 2,000. Shows where Wine spends a request, which the request counts do not.
+syscall_count_awk='
+$1 ~ /^[0-9.]+$/ && NF >= 5 && $NF != "total" { n[$NF] += $4; total += $4 }
+END { print "total", total + 0; for (k in n) print k, n[k] }'
+syscalls_part() {
+  "$root/scripts/deps.sh" strace
+  local B="$drive/bench" how size server_pid tracer
+  local -a sizes=("2000 200" "4000 400")
+  # A server of this part's own, booted before anything is counted (the boot's
+  # programs would otherwise be counted, and followed for as long as they live).
+  "$root/scripts/wine-stop.sh" "$prefix"
+  wine_server -w
+  "$(wine_server_program)" -f -p 2>/dev/null &
+  server_pid=$!
+  "$WINE" cmd /c exit 0 >/dev/null 2>&1 || fail "booting a server for the system call counts"
+  for how in ours naive; do
+    for size in "${sizes[@]}"; do
+      set -- $size
+      rm -rf "$B/sys-$how-$1"
+      bench plant-files "C:\\bench\\sys-$how-$1" "$1" "$2" >/dev/null
+      strace -c -o "$data/srv.$how.$1" -p "$server_pid" 2>/dev/null &
+      tracer=$!
+      sleep 1  # attached
+      strace -f -c -o "$data/cli.$how.$1" "$WINE" 'C:\bin\tree_bench.exe' remove-files "$how" "C:\\bench\\sys-$how-$1" \
+        >/dev/null || fail "traced removal: $how $1"
+      kill -INT "$tracer"
+      wait "$tracer" || true
+      for side in cli srv; do
+        [ -s "$data/$side.$how.$1" ] || fail "strace counted nothing ($side, $how $1): may this user trace processes?"
+        awk "$syscall_count_awk" "$data/$side.$how.$1" >"$data/count.$side.$how.$1"
+      done
+    done
+  done
+  "$root/scripts/wine-stop.sh" "$prefix"
+  wait "$server_pid" || true
+  wine_server -p 2>/dev/null || true
+  local side label per
+  for how in ours naive; do
+    case $how in
+      ours) label="RemoveDirTree" ;;
+      naive) label="naive recursive delete" ;;
+    esac
+    for side in cli srv; do
+      # The total per file, then each call of at least 0.5 a file, most first.
+      per=$(join -a1 -a2 -e0 -o0,1.2,2.2 <(sort "$data/count.$side.$how.2000") <(sort "$data/count.$side.$how.4000") |
+        awk '{ printf "%s %.1f\n", $1, ($3 - $2) / 2000 }' | sort -k2,2gr |
+        awk '$1 == "total" { total = $2; next } $2 >= 0.5 { list = list (list ? ", " : "") $1 " " $2 }
+             END { print total "|" list }')
+      syscalls+=("| $label | $([ $side = cli ] && echo "the program" || echo "the Wine server") | ${per%%|*} | ${per#*|} |")
+    done
+  done
+}
+syscalls=()
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for part in $parts; do "${part}_part"; done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -320,6 +379,15 @@ table=$(
     echo "| removal | per file (or key) | per folder | fixed |"
     echo "|---|---|---|---|"
     printf '%s\n' "${requests[@]}"
+  fi
+  if [ ${#syscalls[@]} -gt 0 ]; then
+    echo
+    echo "System calls per file, ten files to a folder (strace -c on the program and on a Wine server started under it;"
+    echo "the difference between trees of 2,000 and 4,000 files, over 2,000):"
+    echo
+    echo "| removal | made by | per file | of which |"
+    echo "|---|---|---|---|"
+    printf '%s\n' "${syscalls[@]}"
   fi
 )
 echo

@@ -11,10 +11,15 @@ wine_env() {
   export WINEPREFIX="$1" HOME="$1/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
-# wine_server ARGS...: Wine's server of the prefix in WINEPREFIX (named after
-# the 64-bit Wine where both are installed).
-wine_server() {
+# wine_server_program: the path of Wine's server (named after the 64-bit Wine
+# where both are installed).
+wine_server_program() {
   for s in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
-    if [ -x "$s" ]; then "$s" "$@"; return; fi
+    if [ -x "$s" ]; then echo "$s"; return; fi
   done
+}
+
+# wine_server ARGS...: Wine's server of the prefix in WINEPREFIX.
+wine_server() {
+  "$(wine_server_program)" "$@"
 }
