@@ -85,8 +85,7 @@ files_part() {
       case $c in
         ours|before|naive)
           t=$(bench remove-files "$c" "C:\\bench\\$c")
-          echo "${t%% *}" >>"$data/files.$c"
-          echo "$t" >>"$data/files.$c.memory" ;;
+          echo "${t%% *}" >>"$data/files.$c" ;;
         rd)
           s=$(bench spawn cmd /c rd /s /q 'C:\bench\absent')
           t=$(bench spawn cmd /c rd /s /q 'C:\bench\rd')
@@ -186,20 +185,18 @@ grow_part() {
   [ "${BENCH_LARGE:-0}" != 1 ] || sizes="$sizes 200000"
   for size in $sizes; do
     folders=$((size / 10))
-    if [ "$size" = 20000 ] && [ -s "$data/files.ours.memory" ]; then
-      cp "$data/files.ours.memory" "$data/grow.$size"
-    else
-      rm -rf "$B/grow-template" "$B/grow"
-      bench plant-files 'C:\bench\grow-template' "$size" "$folders" >/dev/null
-      for ((round = 0; round < rounds; round++)); do
-        cp -a "$B/grow-template" "$B/grow"
-        sync
-        bench remove-files ours 'C:\bench\grow' >>"$data/grow.$size"
-        [ ! -e "$B/grow" ] || fail "growth round $((round + 1)): $size files left $(find "$B/grow" | wc -l) entries"
-        echo "growth $size round $((round + 1)): $(tail -1 "$data/grow.$size") (ms, peak KiB working set and committed)" >&2
-      done
-      rm -rf "$B/grow-template"
-    fi
+    # Every size timed the same way here, one tree at a time (the files part's
+    # rounds, among four other copies of the tree, are no measure of growth).
+    rm -rf "$B/grow-template" "$B/grow"
+    bench plant-files 'C:\bench\grow-template' "$size" "$folders" >/dev/null
+    for ((round = 0; round < rounds; round++)); do
+      cp -a "$B/grow-template" "$B/grow"
+      sync
+      bench remove-files ours 'C:\bench\grow' >>"$data/grow.$size"
+      [ ! -e "$B/grow" ] || fail "growth round $((round + 1)): $size files left $(find "$B/grow" | wc -l) entries"
+      echo "growth $size round $((round + 1)): $(tail -1 "$data/grow.$size") (ms, peak KiB working set and committed)" >&2
+    done
+    rm -rf "$B/grow-template"
     awk -v n="$size" '{ print 1000 * $1 / n }' "$data/grow.$size" >"$data/grow.$size.perfile"
     t=$(median <"$data/grow.$size.perfile")
     # The peaks over the rounds, in KiB.
@@ -382,8 +379,8 @@ table=$(
   fi
   if [ ${#syscalls[@]} -gt 0 ]; then
     echo
-    echo "System calls per file, ten files to a folder (strace -c on the program and on a Wine server started under it;"
-    echo "the difference between trees of 2,000 and 4,000 files, over 2,000):"
+    echo "System calls per file, ten files to a folder (strace -c on the program, and attached to a Wine server of its own,"
+    echo "booted first; the difference between trees of 2,000 and 4,000 files, over 2,000):"
     echo
     echo "| removal | made by | per file | of which |"
     echo "|---|---|---|---|"
