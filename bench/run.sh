@@ -183,20 +183,26 @@ fmt_n() { echo "$1" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/
 grow_part() {
   local B="$drive/bench" size folders sizes="2000 20000" first="" t
   [ "${BENCH_LARGE:-0}" != 1 ] || sizes="$sizes 200000"
+  # Every size timed the same way, one tree at a time, the sizes taking turns
+  # in each round so that a drift of the machine (this disk's speed moves by
+  # half within minutes) falls on all of them alike.
   for size in $sizes; do
-    folders=$((size / 10))
-    # Every size timed the same way here, one tree at a time (the files part's
-    # rounds, among four other copies of the tree, are no measure of growth).
-    rm -rf "$B/grow-template" "$B/grow"
-    bench plant-files 'C:\bench\grow-template' "$size" "$folders" >/dev/null
-    for ((round = 0; round < rounds; round++)); do
-      cp -a "$B/grow-template" "$B/grow"
+    rm -rf "$B/grow-template-$size"
+    bench plant-files "C:\\bench\\grow-template-$size" "$size" $((size / 10)) >/dev/null
+  done
+  rm -rf "$B/grow"
+  for ((round = 0; round < rounds; round++)); do
+    for size in $(order $sizes); do
+      cp -a "$B/grow-template-$size" "$B/grow"
       sync
       bench remove-files ours 'C:\bench\grow' >>"$data/grow.$size"
       [ ! -e "$B/grow" ] || fail "growth round $((round + 1)): $size files left $(find "$B/grow" | wc -l) entries"
       echo "growth $size round $((round + 1)): $(tail -1 "$data/grow.$size") (ms, peak KiB working set and committed)" >&2
     done
-    rm -rf "$B/grow-template"
+  done
+  for size in $sizes; do rm -rf "$B/grow-template-$size"; done
+  for size in $sizes; do
+    folders=$((size / 10))
     awk -v n="$size" '{ print 1000 * $1 / n }' "$data/grow.$size" >"$data/grow.$size.perfile"
     t=$(median <"$data/grow.$size.perfile")
     # The peaks over the rounds, in KiB.
