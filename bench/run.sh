@@ -178,8 +178,7 @@ fmt_n() { echo "$1" | sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/
 
 # How the tree removal's cost grows: time per file and the program's peak memory
 # (GetProcessMemoryInfo in tree_bench.exe) on trees of ten files a folder in four
-# levels: 2,000 and 20,000 files (the files part's rounds, when it ran), and
-# 200,000 with BENCH_LARGE=1.
+# levels: 2,000 and 20,000 files, and 200,000 with BENCH_LARGE=1.
 grow_part() {
   local B="$drive/bench" size folders sizes="2000 20000" first="" t
   [ "${BENCH_LARGE:-0}" != 1 ] || sizes="$sizes 200000"
@@ -232,13 +231,15 @@ count_awk='
 on && $1 == tid && index($0, "uninst-bench-end " what "\"") && $2 == "create_event(" { on = 0; done = 1; next }
 on && $1 == tid && $2 ~ /^[a-z_0-9]+\($/ { n[substr($2, 1, length($2) - 1)]++; total++ }
 END { if (!done) exit 1; print "total", total + 0; for (k in n) print k, n[k] }'
-# per_unit A B N: the difference between two counts, divided by N: "total|name n, name n".
+# count_diff A B N: each name of two counts ("name n" a line, "total" among
+# them), with the difference from A to B divided by N.
+count_diff() {
+  join -a1 -a2 -e0 -o0,1.2,2.2 <(sort "$1") <(sort "$2") | awk -v n="$3" '{ printf "%s %g\n", $1, ($3 - $2) / n }'
+}
+# per_unit A B N: that difference as "total|name n, name n" (the names that differ).
 per_unit() {
-  local total parts
-  total=$(join -a1 -a2 -e0 -o0,1.2,2.2 <(sort "$1") <(sort "$2") | awk -v n="$3" '$1 == "total" { printf "%g\n", ($3 - $2) / n }')
-  parts=$(join -a1 -a2 -e0 -o0,1.2,2.2 <(sort "$1") <(sort "$2") |
-    awk -v n="$3" '$1 != "total" && $3 != $2 { printf "%s %g\n", $1, ($3 - $2) / n }' | paste -sd, - | sed 's/,/, /g')
-  echo "$total|$parts"
+  count_diff "$@" | awk '$1 == "total" { total = $2; next } $2 != 0 { list = list (list ? ", " : "") $1 " " $2 }
+                         END { print total "|" list }'
 }
 requests_part() {
   local B="$drive/bench" K='Software\UninstBench' trace="$data/server.trace" how s before
@@ -347,9 +348,9 @@ syscalls_part() {
     esac
     for side in cli srv; do
       # The total per file, then each call of at least 0.5 a file, most first.
-      per=$(join -a1 -a2 -e0 -o0,1.2,2.2 <(sort "$data/count.$side.$how.2000") <(sort "$data/count.$side.$how.4000") |
-        awk '{ printf "%s %.1f\n", $1, ($3 - $2) / 2000 }' | sort -k2,2gr |
-        awk '$1 == "total" { total = $2; next } $2 >= 0.5 { list = list (list ? ", " : "") $1 " " $2 }
+      per=$(count_diff "$data/count.$side.$how.2000" "$data/count.$side.$how.4000" 2000 | sort -k2,2gr |
+        awk '$1 == "total" { total = sprintf("%.1f", $2); next }
+             $2 >= 0.5 { list = list (list ? ", " : "") $1 " " sprintf("%.1f", $2) }
              END { print total "|" list }')
       syscalls+=("| $label | $([ $side = cli ] && echo "the program" || echo "the Wine server") | ${per%%|*} | ${per#*|} |")
     done
