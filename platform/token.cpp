@@ -4,7 +4,6 @@
 
 #include <vector>
 
-
 std::string OwnSid() {
     HANDLE opened = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return "";

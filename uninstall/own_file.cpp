@@ -82,7 +82,8 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
 
     const std::string random = RandomName();
     if (random.empty()) return ERROR_GEN_FAILURE;
-    const std::wstring aside = WidePath(temp + "\\" + random);
+    const std::string asidePath = temp + "\\" + random;
+    const std::wstring aside = WidePath(asidePath);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdminsOnly, SDDL_REVISION_1, &descriptor, nullptr))
         return GetLastError();
@@ -98,7 +99,7 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
     // The file first: a folder is deleted at restart only once it is empty.
     MoveFileExW(WithLongPathPrefix(moved).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     MoveFileExW(WithLongPathPrefix(aside).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    folder = temp + "\\" + random;
+    folder = asidePath;
     return ERROR_SUCCESS;
 }
 
