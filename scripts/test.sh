@@ -58,6 +58,25 @@ if [ "${TEST_KEEP_PREFIXES:-0}" != 1 ]; then
       # The first program waits for the boot to finish.
       "$WINE64" cmd /c exit 0 </dev/null >/dev/null 2>&1 ||
         { echo "make test: booting the Wine server of $WINEPREFIX (cmd /c exit 0): status $?" >&2; exit 1; }
+      # Wine's desktop (explorer.exe) ends about three seconds after the last
+      # program that used it, and each time it starts it rewrites the user's
+      # "Desktop" shell folder: a test started in that gap meets a desktop that
+      # is ending, and the next one's rewrite undoes the value it set. So one
+      # window owner holds the desktop for the whole run. It starts once the
+      # boot's desktop has ended, with "Desktop" made no string, and the new
+      # desktop's rewrite of it is awaited: no test meets a desktop starting or ending.
+      sleep 5
+      folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
+      "$WINE64" reg add "$folders" /v Desktop /t REG_DWORD /d 1 /f </dev/null >/dev/null 2>&1 ||
+        { echo "make test: setting the Desktop folder of $WINEPREFIX aside (reg add): status $?" >&2; exit 1; }
+      mkdir -p holder && cp "$build/win64/window_owner.exe" holder/ ||
+        { echo "make test: copying the desktop's holder into $WINEPREFIX: status $?" >&2; exit 1; }
+      "$WINE64" 'C:\holder\window_owner.exe' UninstTestDesktopHolder </dev/null >/dev/null 2>&1 &
+      for ((tries = 0; tries < 60; tries++)); do
+        "$WINE64" reg query "$folders" /v Desktop </dev/null 2>/dev/null | grep -q REG_SZ && break
+        sleep 0.5
+      done
+      [ "$tries" -lt 60 ] || { echo "make test: the desktop of $WINEPREFIX never set its Desktop folder" >&2; exit 1; }
     ) || exit 1
   done
 fi
