@@ -404,13 +404,26 @@ private:
     std::vector<HeldFolder> held_;   // the folders that hold it, deepest first
 };
 
-void RemoveTree(const std::string& dir, TreeRemovalReport* report) {
-    if (dir.empty()) return;
-    const std::string full = FullPath(dir);
-    const std::string top = WithoutTrailingBackslash(full.empty() ? dir : full);
+bool ShowsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Opens the top again through its own handle, never by its path: now with the
+// right to delete it (when no other handle refuses to share deletion), and
+// kept, on Windows, from being renamed, moved or replaced while the walk holds it.
+NTSTATUS ReopenTop(HANDLE top, bool link, UniqueFile& opened, bool& deletable) {
+    const ULONG options = (link ? 0 : FILE_DIRECTORY_FILE) | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
+    NTSTATUS result = OpenBelow(top, L"", kFolderAccess | DELETE, kShareAllButDelete, options, opened);
+    deletable = NT_SUCCESS(result);
+    if (result == kSharingViolation) result = OpenBelow(top, L"", kFolderAccess, kShareAllButDelete, options, opened);
+    return result;
+}
+
+void RemoveTree(TreeTop top, TreeRemovalReport* report) {
+    if (top.path.empty()) return;
     // A folder that is the current directory, or holds it, cannot be removed
     // on Windows: the parent becomes current instead.
-    const std::string target = WithTrailingBackslash(top);
+    const std::string target = WithTrailingBackslash(top.path);
     if (IsSameOrInside(WithTrailingBackslash(CurrentDir()), target)) ChangeToDir(ParentOf(target));
 
     // Only for the walk's own paths (the test seam, and deletion at restart,
@@ -418,37 +431,36 @@ void RemoveTree(const std::string& dir, TreeRemovalReport* report) {
     TreeWalk walk(report, WidePath(target));
     Leftovers level;
     walk.Notify(WalkStage::Listed, 0, L"");
+    const DWORD pinned = top.handle ? AttributesOf(top.handle.get()) : INVALID_FILE_ATTRIBUTES;
     Folder folder;
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
-    folder.handle.reset(CreateFileA(top.c_str(), kFolderAccess | DELETE, kShareAllButDelete, nullptr, OPEN_EXISTING,
-                                    flags, nullptr));
-    folder.deletable = static_cast<bool>(folder.handle);
-    if (!folder.handle && GetLastError() == ERROR_SHARING_VIOLATION)
-        folder.handle.reset(
-            CreateFileA(top.c_str(), kFolderAccess, kShareAllButDelete, nullptr, OPEN_EXISTING, flags, nullptr));
-    const DWORD error = folder.handle ? 0 : GetLastError();
-    const DWORD named = GetFileAttributesA(top.c_str());
-    const DWORD pinned = folder.handle ? AttributesOf(folder.handle.get()) : INVALID_FILE_ATTRIBUTES;
-    if ((named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        (pinned != INVALID_FILE_ATTRIBUTES && (pinned & FILE_ATTRIBUTE_REPARSE_POINT))) {
+    if (top.link) {
         // The top of a removal is never followed either: the link goes, nothing
         // behind it, through a handle that shows it as a link (under Wine the
         // handle is what it leads to, and only the name shows the link).
         if (report) report->topIsLink = true;
         DWORD linkError = ERROR_NOT_A_REPARSE_POINT;
-        if (pinned != INVALID_FILE_ATTRIBUTES && (pinned & FILE_ATTRIBUTE_REPARSE_POINT))
-            linkError = folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
+        if (ShowsLink(pinned)) {
+            const NTSTATUS opened = ReopenTop(top.handle.get(), true, folder.handle, folder.deletable);
+            linkError = !NT_SUCCESS(opened)  ? ErrorOf(opened)
+                        : folder.deletable ? DeleteWhenClosed(folder.handle.get())
+                                           : ERROR_SHARING_VIOLATION;
+        }
         folder.handle.reset();
         if (linkError) walk.NoteUnremoved(0, L"", linkError, false, level);
         return;
     }
-    if (!folder.handle) {
-        walk.NoteUnremoved(0, L"", error, false, level);
+    if (!top.handle) {
+        walk.NoteUnremoved(0, L"", top.error, false, level);
         return;
     }
-    if (named == INVALID_FILE_ATTRIBUTES || pinned == INVALID_FILE_ATTRIBUTES ||
-        !(pinned & named & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (pinned == INVALID_FILE_ATTRIBUTES || !(pinned & FILE_ATTRIBUTE_DIRECTORY)) {
         walk.NoteUnremoved(0, L"", ERROR_CANT_ACCESS_FILE, false, level);
+        return;
+    }
+    const NTSTATUS opened = ReopenTop(top.handle.get(), false, folder.handle, folder.deletable);
+    top.handle.reset();
+    if (!NT_SUCCESS(opened)) {
+        walk.NoteUnremoved(0, L"", ErrorOf(opened), false, level);
         return;
     }
     walk.Run(std::move(folder), level);
@@ -456,8 +468,24 @@ void RemoveTree(const std::string& dir, TreeRemovalReport* report) {
 
 }  // namespace
 
-void RemoveDirTree(std::string dir) { RemoveTree(dir, nullptr); }
+TreeTop OpenTreeTop(const std::string& dir) {
+    TreeTop top;
+    if (dir.empty()) return top;
+    const std::string full = FullPath(dir);
+    top.path = WithoutTrailingBackslash(full.empty() ? dir : full);
+    top.handle.reset(CreateFileA(top.path.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    top.error = top.handle ? 0 : GetLastError();
+    // Under Wine the handle is what a link leads to: only the name shows the link.
+    top.link = ShowsLink(GetFileAttributesA(top.path.c_str())) ||
+               (top.handle && ShowsLink(AttributesOf(top.handle.get())));
+    return top;
+}
 
-void RemoveDirTree(std::string dir, TreeRemovalReport& report) { RemoveTree(dir, &report); }
+void RemoveDirTree(TreeTop top, TreeRemovalReport& report) { RemoveTree(std::move(top), &report); }
+
+void RemoveDirTree(std::string dir) { RemoveTree(OpenTreeTop(dir), nullptr); }
+
+void RemoveDirTree(std::string dir, TreeRemovalReport& report) { RemoveTree(OpenTreeTop(dir), &report); }
 
 void SetTreeWalkHook(WalkHook hook) { walkHook = hook; }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/handles.h"
 
 // What a tree removal could not do, and what it left for the next restart.
 struct TreeRemovalReport {
@@ -39,6 +40,22 @@ struct TreeRemovalReport {
 // dir does nothing.
 void RemoveDirTree(std::string dir);
 void RemoveDirTree(std::string dir, TreeRemovalReport& report);
+
+// The top of a tree removal, opened once by its path and never again: without
+// following a link at its own name (on Windows the handle is then the link
+// itself), sharing everything, with no right to delete it yet, so that a
+// program with its current directory there does not keep it from being
+// opened. Its caller judges the handle (what it really is, where it is really
+// reached); RemoveDirTree then starts from that very handle.
+struct TreeTop {
+    std::string path;        // the full path as spelled, without a trailing backslash
+    UniqueFile handle;       // empty when it could not be opened
+    unsigned long error = 0; // why it could not be opened
+    bool link = false;       // its name or its handle shows a link
+};
+TreeTop OpenTreeTop(const std::string& dir);
+// Removes the tree whose top was opened, as RemoveDirTree(dir) does.
+void RemoveDirTree(TreeTop top, TreeRemovalReport& report);
 
 // A seam for tests: called during a walk with the full path of a folder (dir
 // itself included; wide, ending with a backslash) when it has been listed in

@@ -56,13 +56,15 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir) {
     return folders;
 }
 
-bool InstallFolderIsRemovable(const std::string& installDir,
-                              const std::vector<std::string>& protectedFolders) {
+bool InstallFolderIsRemovable(const std::string& installDir, const std::vector<std::string>& protectedFolders,
+                              HANDLE top) {
     if (installDir.size() >= MAX_PATH || !InstallDirIsRemovable(installDir, protectedFolders)) return false;
     const std::string folded = FoldedLongForm(installDir);
     if (folded.empty()) return false;
     FileIdentity id;
-    const bool exists = IdentityOf(installDir, id);
+    const bool exists = top && top != INVALID_HANDLE_VALUE;
+    // An opened folder whose identity cannot be told could be any folder.
+    if (exists && !IdentityOf(top, id)) return false;
     for (const std::string& folder : protectedFolders) {
         // A relative or empty entry would resolve against the current directory.
         const std::string canonical = CanonicalFolderPath(folder);

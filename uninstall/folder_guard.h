@@ -3,6 +3,8 @@
 // short names, letter case beyond ASCII). It only reads: no shell call that
 // could rewrite the shell-folder values the run reads afterwards.
 #pragma once
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -15,11 +17,12 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir);
 
 // True only when installDir passes InstallDirIsRemovable, is shorter than
 // MAX_PATH (longer, the ANSI file functions cannot take it), and neither its
-// full long spelling (letter case aside, in the code page) nor the folder it
-// opens (volume and file index, behind any link) is a protected folder or a
-// folder above one.
-bool InstallFolderIsRemovable(const std::string& installDir,
-                              const std::vector<std::string>& protectedFolders);
+// full long spelling (letter case aside, in the code page) nor the folder that
+// top is (the installation folder opened once by installDir, judged by its
+// volume and file index; null or invalid when it could not be opened) is a
+// protected folder or a folder above one.
+bool InstallFolderIsRemovable(const std::string& installDir, const std::vector<std::string>& protectedFolders,
+                              HANDLE top);
 
 // Whether installDir lies below a Program Files folder as the machine's own
 // registry names them (HKLM, which only administrators change; the

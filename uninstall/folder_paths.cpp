@@ -10,3 +10,16 @@ bool InstallDirIsRemovable(const std::string& installDir,
     }
     return true;
 }
+
+bool IsReachedAsSpelled(const std::string& real, const std::string& spelled,
+                        const std::vector<ProfileRoot>& profiles) {
+    if (real.empty() || spelled.empty()) return false;
+    // The profile folder nearest above the top, where one is.
+    const ProfileRoot* nearest = nullptr;
+    for (const ProfileRoot& profile : profiles) {
+        if (profile.spelled.empty() || !IsSameOrInside(spelled, profile.spelled)) continue;
+        if (!nearest || profile.spelled.size() > nearest->spelled.size()) nearest = &profile;
+    }
+    if (!nearest) return real == spelled;
+    return !nearest->real.empty() && real == nearest->real + spelled.substr(nearest->spelled.size());
+}

@@ -11,11 +11,11 @@
 #include "platform/text.h"
 #include "platform/token.h"
 #include "uninstall/product_traces.h"
+#include "uninstall/profiles.h"
 #include "uninstall/run_log.h"
 
 namespace {
 
-const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 const char kHiveNamePrefix[] = "Tolvane8.Uninstall.Hive.";
 
 // People's accounts: local and domain users, and Microsoft Entra ID users. The
@@ -28,39 +28,6 @@ bool IsUserSid(const std::string& sid) {
     for (const char* prefix : kUserSidPrefixes)
         if (StartsWithIgnoreCase(sid, prefix)) return true;
     return false;
-}
-
-std::vector<std::string> ProfileSids() {
-    RegistryAccessor registry(HKEY_LOCAL_MACHINE);
-    if (registry.OpenKey(kProfileList, RegistryAccessor::kListAccess | RegistryAccessor::kMachineView) != ERROR_SUCCESS)
-        return {};
-    return registry.SubkeyNames();
-}
-
-// A path value, read into a bounded buffer: "" with why filled when it is
-// absent, of another type, empty or too long. expandable: REG_EXPAND_SZ too.
-std::string ReadPathValue(const RegistryAccessor& key, const char* name, bool expandable, std::string& why) {
-    DWORD type = 0;
-    std::string text;
-    const LONG status = key.ReadBounded(name, MAX_PATH, type, text);
-    if (status == ERROR_MORE_DATA) {
-        why = std::string("its ") + name + " value is too long";
-        return "";
-    }
-    if (status != ERROR_SUCCESS) {
-        why = std::string("it has no ") + name + " value";
-        return "";
-    }
-    if (type != REG_SZ && !(expandable && type == REG_EXPAND_SZ)) {
-        why = std::string("its ") + name + " value is not a string (type " + std::to_string(type) + ")";
-        return "";
-    }
-    if (type == REG_EXPAND_SZ) text = ExpandedEnvironment(text, MAX_PATH + 1);
-    if (TrimBlanks(text).empty())
-        why = std::string("its ") + name + " value is empty";
-    else if (CanonicalFolderPath(text).empty())
-        why = std::string("its ") + name + " value is not an absolute path";
-    return why.empty() ? text : "";
 }
 
 struct UserFolders {
@@ -155,7 +122,7 @@ bool PinInsideProfile(const std::string& folder, const std::string& profileSpell
         return false;
     }
     if (!Pin(folder, pinned, why)) return false;
-    if (pinned.finalPath != profile.finalPath + spelled.substr(profileSpelled.size())) {
+    if (!IsReachedAsSpelled(pinned.finalPath, spelled, {{profileSpelled, profile.finalPath}})) {
         why = folder + " is reached through a link";
         return false;
     }
@@ -174,16 +141,7 @@ void RemoveTracesOf(const std::string& sid, const std::string& groupName, const 
                     RunLog& log) {
     const std::string label = "user " + sid;
     std::string why;
-    std::string profile;
-    {
-        RegistryAccessor key(HKEY_LOCAL_MACHINE);
-        if (key.OpenKey(std::string(kProfileList) + "\\" + sid,
-                        RegistryAccessor::kReadAccess | RegistryAccessor::kMachineView) == ERROR_SUCCESS) {
-            profile = ReadPathValue(key, "ProfileImagePath", true, why);
-        } else {
-            why = "its profile entry cannot be opened";
-        }
-    }
+    std::string profile = ProfileFolderOf(sid, why);
     if (!why.empty()) return log.Skipped(label, why);
     profile = CanonicalFolderPath(profile);
     const std::string profileSpelled = FoldedLongForm(profile);

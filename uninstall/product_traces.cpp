@@ -1,22 +1,43 @@
 #include "uninstall/product_traces.h"
 
-#include "cleanup/dir_tree.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "uninstall/folder_paths.h"
 #include "uninstall/own_file.h"
+#include "uninstall/profiles.h"
 #include "uninstall/run_log.h"
 
 namespace {
+
+const char kThroughLink[] = "reached through a link";
 
 std::string WhyNotSetAside(unsigned long error) {
     if (error == ERROR_NOT_SAME_DEVICE) return "it lies on another volume than the Windows folder";
     return "Windows error " + std::to_string(error);
 }
 
+// Whether the top opened by path is what path names: the one rule for every
+// top (folder_paths.h). Its real path is read from the handle; a path that
+// cannot be resolved is never the same.
+bool ReachedAsSpelled(HANDLE top, const std::string& path) {
+    return IsReachedAsSpelled(FinalPathOf(top), FoldedLongForm(path), ProfileRoots());
+}
+
 }  // namespace
 
-void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log, const FileIdentity* ownFile) {
-    log.RemovesFolder(dir);
+ProductFolder OpenProductFolder(const std::string& dir) {
+    ProductFolder folder;
+    folder.dir = dir;
+    folder.top = OpenTreeTop(dir);
+    // A link at the top itself is the walk's to remove (as itself, never followed):
+    // only the place it is reached at counts, and on Windows its handle is the link.
+    folder.throughLink = folder.top.handle && !ReachedAsSpelled(folder.top.handle.get(), dir);
+    return folder;
+}
+
+void RemoveProductFolder(ProductFolder folder, bool mayDefer, RunLog& log, const FileIdentity* ownFile) {
+    log.RemovesFolder(folder.dir);
+    if (folder.throughLink) return LeaveProductFolder(folder, kThroughLink, log);
     TreeRemovalReport report;
     report.scheduleInUse = mayDefer;
     std::string asideFolder;
@@ -26,8 +47,9 @@ void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log, con
             return SetOwnFileAside(file, name, asideFolder);
         };
     }
+    const std::string dir = folder.dir;
     const bool before = PathExists(dir);
-    RemoveDirTree(dir, report);
+    RemoveDirTree(std::move(folder.top), report);
     if (report.topIsLink) log.Line(dir + ": a link; only the link is removed, never what it leads to");
     if (report.ownFileFound) {
         log.Line(report.setAsideError == 0
@@ -36,8 +58,14 @@ void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log, con
                      : "the uninstaller's own file: not moved out, " + WhyNotSetAside(report.setAsideError) +
                            "; it counts as a file in use");
     }
-    log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0,
-                report.firstError);
+    log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0, report.firstError);
+}
+
+void LeaveProductFolder(const ProductFolder& folder, const std::string& why, RunLog& log) {
+    if (folder.top.handle)
+        log.Left(folder.dir, why);
+    else
+        log.Skipped(folder.dir, why);
 }
 
 void DeleteShortcut(const std::string& path, RunLog& log) {
@@ -50,13 +78,13 @@ void DeleteShortcut(const std::string& path, RunLog& log) {
         BY_HANDLE_FILE_INFORMATION info;
         if (!file) {
             error = GetLastError();
+        } else if (!ReachedAsSpelled(file.get(), path)) {
+            // On Windows a link at the shortcut's own name opens as itself, and is
+            // reached where it is spelled: only a link above it, or one Wine follows, leads here.
+            return log.Left(path, kThroughLink);
         } else if (!GetFileInformationByHandle(file.get(), &info) ||
                    (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             error = ERROR_DIRECTORY;
-        } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                   FinalPathOf(file.get()) != FoldedLongForm(path)) {
-            log.Line(path + ": leads elsewhere through a link; left");
-            error = ERROR_CANT_ACCESS_FILE;
         } else {
             error = DeleteWhenClosed(file.get());
         }

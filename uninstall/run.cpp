@@ -71,6 +71,8 @@ const RegTarget kRegistryTargets[] = {
     {RegRemoval::Key, HKEY_CLASSES_ROOT, "DirectAnimation.DAKrvNowlPze.0.3", nullptr},
 };
 
+const char kNotOwnFolder[] = "not a folder of the product's own";
+
 const char kNotFoundMessage[] = "Can't find QX at the PC !";
 const char kConfirmText[] = "Do you sure to uninstall Tolvane ?";
 const char kConfirmCaption[] = "Message";
@@ -149,7 +151,7 @@ void EndProgramsInsideFolder(const std::string& installDir, bool ownFolder, RunL
     if (ownFolder)
         EndProcessesInside(installDir, kPauseAfterStopMs, log);
     else
-        log.Skipped("programs in the installation folder", "not a folder of the product's own");
+        log.Skipped("programs in the installation folder", kNotOwnFolder);
 }
 
 // The product's information file in the Windows directory, whatever its marks.
@@ -165,12 +167,14 @@ void RemoveInfoFile(RunLog& log) {
 // the deletion then runs as the system, by a path that no unelevated program
 // may be able to swap for a link meanwhile. The uninstaller's own file, started
 // from there, leaves the folder instead.
-void RemoveInstallationFolder(const std::string& installDir, bool ownFolder, RunLog& log) {
+void RemoveInstallationFolder(ProductFolder folder, bool ownFolder, RunLog& log) {
     const StepTimer timer(log, "removing the installation folder");
-    if (!ownFolder) return log.Skipped(installDir, "not a folder of the product's own");
+    // One reached through a link is left by RemoveProductFolder, which says so.
+    if (!ownFolder && !folder.throughLink) return LeaveProductFolder(folder, kNotOwnFolder, log);
     FileIdentity ownFile;
     const bool ownFileKnown = OwnProgramFile(ownFile);
-    RemoveProductFolder(installDir, IsInsideProgramFiles(installDir), log, ownFileKnown ? &ownFile : nullptr);
+    const bool mayDefer = IsInsideProgramFiles(folder.dir);
+    RemoveProductFolder(std::move(folder), mayDefer, log, ownFileKnown ? &ownFile : nullptr);
 }
 
 // An empty or relative shell folder would aim these at the current drive.
@@ -231,12 +235,16 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     StopProductPrograms(log);
     // Only a folder of the product's own: never a drive, the system, a profile,
     // Program Files or a shell folder (or one above them), however the registry
-    // spells it. Judged once, for the programs ended and the folder removed.
+    // spells it, and never one reached through a link. Opened and judged once,
+    // for the programs ended and the folder removed.
+    ProductFolder installFolder = OpenProductFolder(installation.installDir);
     const bool ownFolder =
-        InstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir));
+        !installFolder.throughLink &&
+        InstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir),
+                                 installFolder.top.handle.get());
     EndProgramsInsideFolder(installation.installDir, ownFolder, log);
     RemoveInfoFile(log);
-    RemoveInstallationFolder(installation.installDir, ownFolder, log);
+    RemoveInstallationFolder(std::move(installFolder), ownFolder, log);
     RemoveStartMenuGroup(installation.programsDir, log);
     RemoveDesktopShortcuts(log);
     RemoveOtherUsers(log);

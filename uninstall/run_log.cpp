@@ -23,3 +23,8 @@ StepTimer::~StepTimer() {
 void RunLog::Skipped(const std::string& target, const std::string& reason) {
     Line(target + ": skipped, " + reason);
 }
+
+void RunLog::Left(const std::string& target, const std::string& reason) {
+    Line(target + ": " + reason + ": left");
+    anyLeft_ = true;
+}

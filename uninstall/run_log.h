@@ -14,6 +14,8 @@ public:
     void Removal(const std::string& target, bool before, bool after, bool scheduled,
                  unsigned long error);
     void Skipped(const std::string& target, const std::string& reason);
+    // A target that is there and is not removed, for reason: it counts as left.
+    void Left(const std::string& target, const std::string& reason);
 
     // Folders the run removes: the log is never written inside them.
     void RemovesFolder(const std::string& folder) { removedFolders_.push_back(folder); }

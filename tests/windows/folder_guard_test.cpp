@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cleanup/dir_tree.h"
 #include "platform/folders.h"
 #include "support/files.h"
 #include "support/link_trees.h"
@@ -34,7 +35,20 @@ TEST_P(FolderGuard, JudgesTheFolderNotItsSpelling) {
         ASSERT_NE(shortForm, links::kGuardProtected) << "no short name to test";
         dir = shortForm + dir.substr(7);
     }
-    EXPECT_EQ(InstallFolderIsRemovable(dir, {links::kGuardProtected}), GetParam().removable) << dir;
+    const TreeTop top = OpenTreeTop(dir);
+    EXPECT_EQ(InstallFolderIsRemovable(dir, {links::kGuardProtected}, top.handle.get()), GetParam().removable)
+        << dir;
+}
+
+// What the guard judges is the folder it is handed, opened once, whatever the
+// spelling now names: a swap after the open changes nothing.
+TEST(FolderGuardHandle, JudgesTheOpenedFolderNotWhatItsSpellingNamesLater) {
+    ASSERT_TRUE(PathExists(links::kGuardProtectedInner)) << "the guard fixture was not planted";
+    const TreeTop other = OpenTreeTop(links::kGuardOther);
+    const TreeTop protectedOne = OpenTreeTop(links::kGuardProtected);
+    ASSERT_TRUE(other.handle && protectedOne.handle);
+    EXPECT_TRUE(InstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, other.handle.get()));
+    EXPECT_FALSE(InstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, protectedOne.handle.get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
