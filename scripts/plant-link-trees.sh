@@ -54,6 +54,35 @@ mkdir -p "$base/programs"
 ln -s ../group-target "$base/programs/Tolvane 8"
 ln -s install-target "$base/install-link"
 
+# Links above the top of a removal, planted where a user could, each leading to
+# a folder that is not the product's but holds its names:
+#   C:\links\above\KIND\         what the link leads to, which must survive
+#   C:\users\USER\linked-programs -> above\programs (a Programs folder spelled through it)
+#   C:\users\USER\linked-apps     -> above\apps     (a per-user installation below it)
+#   C:\Apps-link                  -> above\root     (a folder of the drive's root)
+#   C:\links\above-desktop         -> above\desktop  (a Desktop folder spelled through it)
+for kind in programs apps root; do
+  mkdir -p "$base/above/$kind/Tolvane 8/sub"
+  echo keep > "$base/above/$kind/Tolvane 8/keep.lnk"
+  echo keep > "$base/above/$kind/Tolvane 8/sub/keep.txt"
+done
+mkdir -p "$base/above/desktop"
+echo keep > "$base/above/desktop/Tolvane 8.LNK"
+echo keep > "$base/above/desktop/Tolvane Sprite.LNK"
+for user in "$prefix"/drive_c/users/*; do
+  [ "$(basename "$user")" = Public ] || [ ! -d "$user" ] || [ -L "$user" ] || {
+    ln -sfn ../../links/above/programs "$user/linked-programs"
+    ln -sfn ../../links/above/apps "$user/linked-apps"
+  }
+done
+ln -sfn links/above/root "$prefix/drive_c/Apps-link"
+ln -s above/desktop "$base/above-desktop"
+# A profile folder that an administrator moved, a link left at its old place:
+# links above a profile folder of the profile list are the administrator's.
+#   C:\links\profile-moved -> C:\links\profile-real
+mkdir -p "$base/profile-real"
+ln -s profile-real "$base/profile-moved"
+
 # Log paths that lead elsewhere:
 #   C:\links\log\link.log  -> target.log (a file link)
 #   C:\links\log\hard.log     a second name of hard-target.log

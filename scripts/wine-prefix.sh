@@ -77,8 +77,15 @@ make_prefix() {
     esac
     fail 1 "refusing $prefix: it maps $(basename "$d") (only c: may be a drive)"
   done
+  # A link of the profile's own (the tests plant some, as a user could) must
+  # lead inside the prefix's C: drive; wineboot's lead to $HOME.
+  drive_c=$(realpath -m "$prefix/drive_c")
   for l in "$prefix"/drive_c/users/*/*; do
-    [ ! -L "$l" ] || fail 1 "refusing $prefix: $l is a link out of the prefix"
+    [ -L "$l" ] || continue
+    case "$(realpath -m "$l")/" in
+      "$drive_c"/*) ;;
+      *) fail 1 "refusing $prefix: $l is a link out of the prefix" ;;
+    esac
   done
 
   # Keep the prefix's server up between the many short runs of a test session

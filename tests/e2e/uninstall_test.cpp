@@ -4,11 +4,19 @@
 
 
 #include "uninstall_fixture.h"
+#include "platform/token.h"
 #include "../support/link_trees.h"
 #include "../support/scope_exit.h"
 #include "../support/test_names.h"
 
 namespace {
+
+// A path as the test spells it, with %USERPROFILE% expanded.
+std::string Expanded(const std::string& path) {
+    char expanded[MAX_PATH] = {};
+    const DWORD length = ExpandEnvironmentStringsA(path.c_str(), expanded, sizeof expanded);
+    return length > 0 && length <= sizeof expanded ? expanded : path;
+}
 
 struct ConfirmedCase {
     const char* label;
@@ -204,13 +212,7 @@ TEST_P(GuardedInstallDir, IsNotEmptiedButTheRestOfTheRunGoesOn) {
     const std::string marker = "C:\\keep-me.txt";
     RemoveAfterTheTest(marker);
     WriteTextFile(marker, "mine");
-    std::string record = GetParam();
-    const std::size_t at = record.find("%USERPROFILE%");
-    if (at != std::string::npos) {
-        char profile[MAX_PATH] = {};
-        GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH);
-        record.replace(at, 13, profile);
-    }
+    const std::string record = Expanded(GetParam());
     RemoveAfterTheTest(record + "\\Tolvane-neighbour.txt");
     WriteTextFile(record + "\\Tolvane-neighbour.txt", "mine");
     SetRecordString(record);
@@ -295,6 +297,111 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LinkedFolderCase{"startMenuGroup", links::kPrograms.c_str(), "", links::kGroupTarget.c_str()},
         LinkedFolderCase{"installationFolder", "", links::kInstallLink.c_str(), links::kInstallTarget.c_str()}),
+    ByLabel());
+
+// Planted from the Linux side, as an unelevated user could: a folder above the
+// top of a removal is a link to a folder that is not the product's but holds
+// its names. What the link leads to stays, the removal counts as left, and the
+// rest of the run is done. A link above a profile folder of the machine's
+// profile list (an administrator's moved profile) is the one followed.
+struct LinkAboveCase {
+    const char* label;
+    const char* programs;  // the Programs shell folder, "" to keep the user's
+    const char* desktop;   // the Desktop shell folder, "" to keep the user's
+    const char* record;    // the installation record, "" to keep the planted one
+    const char* behind;    // what the link leads to (links::AboveTarget), whose files stay; "" for none
+    bool profileMoved;     // the run's own profile is links::kProfileMoved, with its group and shortcuts
+};
+void PrintTo(const LinkAboveCase& c, std::ostream* os) { *os << c.label; }
+
+class LinkAboveTheTop : public Uninstall, public ::testing::WithParamInterface<LinkAboveCase> {
+protected:
+    const std::string profileEntry =
+        "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\" + OwnSid();
+    std::string savedProfile;
+
+    static std::vector<std::string> MovedProfileTraces() {
+        return {links::kProfileReal + "\\Programs\\Tolvane 8\\Tolvane 8.lnk",
+                links::kProfileReal + "\\Desktop\\Tolvane 8.LNK",
+                links::kProfileReal + "\\Desktop\\Tolvane Sprite.LNK"};
+    }
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Uninstall::SetUp());
+        char saved[MAX_PATH] = {};
+        DWORD size = sizeof saved;
+        ASSERT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, profileEntry.c_str(), "ProfileImagePath", RRF_RT_REG_SZ, nullptr,
+                               saved, &size),
+                  ERROR_SUCCESS)
+            << "the run's own profile is not in the profile list";
+        savedProfile = saved;
+        if (!GetParam().profileMoved) return;
+        for (const std::string& file : MovedProfileTraces()) WriteTextFile(file, "the product's");
+        SetProfile(links::kProfileMoved);
+    }
+    void TearDown() override {
+        SetProfile(savedProfile);
+        ForceRemoveTree(links::kProfileReal + "\\Programs");
+        ForceRemoveTree(links::kProfileReal + "\\Desktop");
+        Uninstall::TearDown();
+    }
+    void SetProfile(const std::string& folder) {
+        RegSetKeyValueA(HKEY_LOCAL_MACHINE, profileEntry.c_str(), "ProfileImagePath", REG_SZ, folder.c_str(),
+                        static_cast<DWORD>(folder.size() + 1));
+    }
+};
+
+TEST_P(LinkAboveTheTop, LeavesWhatTheLinkLeadsToAndTheRestOfTheRunGoesOn) {
+    const LinkAboveCase& c = GetParam();
+    std::vector<std::string> behind;
+    if (*c.behind) {
+        const std::string target = links::AboveTarget(c.behind);
+        behind = std::string(c.behind) == "desktop"
+                     ? std::vector<std::string>{target + "\\Tolvane 8.LNK", target + "\\Tolvane Sprite.LNK"}
+                     : std::vector<std::string>{target + "\\Tolvane 8\\keep.lnk",
+                                                target + "\\Tolvane 8\\sub\\keep.txt"};
+    }
+    for (const std::string& file : behind) ASSERT_TRUE(PathExists(file)) << "the link fixture was not planted";
+    if (*c.programs) SetShellFolder("Programs", Expanded(c.programs));
+    if (*c.desktop) SetShellFolder("Desktop", Expanded(c.desktop));
+    if (*c.record) SetRecordString(Expanded(c.record));
+    const std::string logPath = "C:\\logs\\link-above.log";
+    MakeFolders("C:\\logs");
+    DeleteFileA(logPath.c_str());
+    RemoveAfterTheTest(logPath);
+
+    const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
+
+    const std::string log = ReadText(logPath);
+    EXPECT_EQ(result.exitCode, *c.behind ? kFatal : kSuccess) << log;
+    EXPECT_EQ(Contains(log, "reached through a link: left"), *c.behind != 0) << log;
+    for (const std::string& file : behind) EXPECT_TRUE(PathExists(file)) << file << "\n" << log;
+    if (c.profileMoved) {
+        for (const std::string& file : MovedProfileTraces()) EXPECT_FALSE(PathExists(file)) << file << "\n" << log;
+        EXPECT_FALSE(PathExists(links::kProfileReal + "\\Programs\\Tolvane 8")) << log;
+    }
+    // The run went on: every trace it was pointed at is gone, but those the
+    // case pointed it away from.
+    ExpectTraces([&](const Trace& t) {
+        return (*c.programs && t.path.rfind(layout.programsDir + "\\Tolvane 8", 0) == 0) ||
+               (*c.desktop && t.path.rfind(layout.desktopDir + "\\", 0) == 0) ||
+               (*c.record && t.path.rfind(layout.installDir, 0) == 0);
+    });
+}
+
+const std::string kRecordBelowProfileLink = std::string(links::kProfileAppsLink) + "\\Tolvane 8";
+const std::string kRecordBelowRootLink = std::string(links::kRootLink) + "\\Tolvane 8";
+const std::string kMovedPrograms = links::kProfileMoved + "\\Programs";
+const std::string kMovedDesktop = links::kProfileMoved + "\\Desktop";
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkAboveTheTop,
+    ::testing::Values(
+        LinkAboveCase{"programsThroughALinkInTheProfile", links::kProfileProgramsLink, "", "", "programs", false},
+        LinkAboveCase{"installationUnderALinkInTheProfile", "", "", kRecordBelowProfileLink.c_str(), "apps", false},
+        LinkAboveCase{"installationUnderALinkInTheDriveRoot", "", "", kRecordBelowRootLink.c_str(), "root", false},
+        LinkAboveCase{"desktopThroughALink", "", links::kDesktopAboveLink.c_str(), "", "desktop", false},
+        LinkAboveCase{"movedProfileOfTheProfileList", kMovedPrograms.c_str(), kMovedDesktop.c_str(), "", "", true}),
     ByLabel());
 
 }  // namespace

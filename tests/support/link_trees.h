@@ -70,6 +70,23 @@ inline const std::string kGroupTarget = kRoot + "\\group-target";
 inline const std::string kInstallLink = kRoot + "\\install-link";
 inline const std::string kInstallTarget = kRoot + "\\install-target";
 
+// Links above the top of a removal, each to a folder holding the product's
+// names that must survive (what the link leads to, and a file in it).
+// mkdir -p "$base/above/$kind/Tolvane 8/sub"; echo keep > ".../Tolvane 8/keep.lnk"
+inline std::string AboveTarget(const std::string& kind) { return kRoot + "\\above\\" + kind; }
+// ln -sfn ../../links/above/programs "$user/linked-programs", in the user's profile
+inline const char kProfileProgramsLink[] = "%USERPROFILE%\\linked-programs";
+// ln -sfn ../../links/above/apps "$user/linked-apps", in the user's profile
+inline const char kProfileAppsLink[] = "%USERPROFILE%\\linked-apps";
+// ln -sfn links/above/root "$prefix/drive_c/Apps-link", in the drive's root
+inline const char kRootLink[] = "C:\\Apps-link";
+// ln -s above/desktop "$base/above-desktop": a Desktop folder through a link
+inline const std::string kDesktopAboveLink = kRoot + "\\above-desktop";
+// ln -s profile-real "$base/profile-moved": a profile folder moved, reached through a link
+inline const std::string kProfileMoved = kRoot + "\\profile-moved";
+// mkdir -p "$base/profile-real": where the moved profile really is
+inline const std::string kProfileReal = kRoot + "\\profile-real";
+
 // Log paths that lead to another file, which holds "keep\n".
 // ln -s target.log "$base/log/link.log": a link to a file
 inline const std::string kLogLink = kRoot + "\\log\\link.log";
