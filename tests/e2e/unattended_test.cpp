@@ -70,6 +70,22 @@ TEST_F(Unattended, RecordOfTheWrongTypeIsAFatalErrorWithoutABox) {
     ExpectNothingRemoved();
 }
 
+// A record naming a folder that is not the product's: it stays, and the run
+// that was meant to remove it says so in its code.
+TEST_F(Unattended, FolderTheGuardRefusesCountsAsLeft) {
+    const std::string log = "C:\\logs\\guarded.log";
+    MakeFolders("C:\\logs");
+    DeleteFileA(log.c_str());
+    RemoveAfterTheTest(log);
+    SetRecordString(layout.windowsDir);
+    const RunResult result = Run("/quiet /log=" + log, {Answer::None});
+    const std::string text = ReadText(log);
+    EXPECT_EQ(result.exitCode, kFatal) << text;
+    EXPECT_TRUE(Contains(text, layout.windowsDir + "\\: not a folder of the product's own: left")) << text;
+    EXPECT_TRUE(PathExists(layout.windowsDir + "\\system32\\kernel32.dll"));
+    ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
+}
+
 TEST_F(Unattended, DesktopOfTheWrongTypeIsAFatalErrorAndWhatWentStaysGone) {
     SetShellFolderDword("Desktop");
     const RunResult result = Run("/quiet", {Answer::None});
