@@ -191,6 +191,7 @@ public:
         if (!report_) return;
         ++report_->left;
         if (report_->firstError == 0) report_->firstError = error;
+        if (report_->leftPaths.size() < TreeRemovalReport::kNamedLeft) report_->leftPaths.push_back(path());
     }
 
     void Notify(WalkStage stage, std::size_t depth, const std::wstring& name) const {
@@ -382,11 +383,14 @@ private:
     // those folders are removed, deepest first. Not set aside, it is in use as
     // any other file.
     void RemoveHeld(Leftovers& level) {
-        report_->setAsideError = report_->setAside(own_.get(), ownName_);
+        // Only as the last thing of the tree: where anything else stays, the
+        // folder stays anyway, and the file stays where its entry starts it.
+        const bool last = report_->left == 0;
+        report_->setAsideError = last ? report_->setAside(own_.get(), ownName_) : ERROR_DIR_NOT_EMPTY;
         own_.reset();
         HeldFolder& deepest = held_.front();
         if (report_->setAsideError)
-            Note([&] { return deepest.path + ownName_; }, ownError_, true, deepest.folder.below);
+            Note([&] { return deepest.path + ownName_; }, ownError_, last, deepest.folder.below);
         for (std::size_t i = 0; i < held_.size(); ++i) {
             Leftovers& above = i + 1 < held_.size() ? held_[i + 1].folder.below : level;
             RemoveFolder(held_[i].folder, [&] { return WithoutTrailingBackslash(held_[i].path); }, above);

@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/handles.h"
@@ -14,14 +15,18 @@ struct TreeRemovalReport {
     int scheduled = 0;               // files and folders scheduled for deletion at restart
     int left = 0;                    // files and folders that stay
     unsigned long firstError = 0;    // the Windows error of the first that stays
+    std::vector<std::wstring> leftPaths;  // the full paths of the first kNamedLeft that stay
+    static constexpr std::size_t kNamedLeft = 10;
     bool topIsLink = false;          // dir itself was a link: only the link was removed
 
     // In: the running program's own file, which cannot be deleted while it runs.
     // Found in use in the tree (by what it is, not by its name), it is neither
     // left nor scheduled: it stays open, and once everything else of the tree
-    // was done, setAside is given its handle (opened with DELETE access) and its
-    // name, and moves it out (0, or why it could not); then the folders that
-    // held it go. Not moved, it counts as any file in use.
+    // went (or was scheduled), setAside is given its handle (opened with DELETE
+    // access) and its name, and moves it out (0, or why it could not); then the
+    // folders that held it go. Not moved, it counts as any file in use. Where
+    // anything else of the tree stays, it is not moved (setAsideError is then
+    // ERROR_DIR_NOT_EMPTY) and stays where it is, left, never scheduled.
     const FileIdentity* ownFile = nullptr;
     std::function<unsigned long(HANDLE file, const std::wstring& name)> setAside;
     bool ownFileFound = false;       // out: it was in the tree

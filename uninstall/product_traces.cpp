@@ -12,7 +12,7 @@ namespace {
 const char kThroughLink[] = "reached through a link";
 
 std::string WhyNotSetAside(unsigned long error) {
-    if (error == ERROR_NOT_SAME_DEVICE) return "it lies on another volume than the Windows folder";
+    if (error == ERROR_DIR_NOT_EMPTY) return "something else of its folder stays";
     return "Windows error " + std::to_string(error);
 }
 
@@ -21,6 +21,19 @@ std::string WhyNotSetAside(unsigned long error) {
 // cannot be resolved is never the same.
 bool ReachedAsSpelled(HANDLE top, const std::string& path) {
     return IsReachedAsSpelled(FinalPathOf(top), FoldedLongForm(path), ProfileRoots());
+}
+
+// A name of the file system as a line of the log may hold it: in the code
+// page, never by a best-fit letter (which could read as a separator or another
+// name); a character the code page lacks is a question mark.
+std::string LogSpelling(const std::wstring& path) {
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()),
+                                         nullptr, 0, "?", nullptr);
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), text.data(),
+                            size, "?", nullptr);
+    return text;
 }
 
 }  // namespace
@@ -59,6 +72,10 @@ void RemoveProductFolder(ProductFolder folder, bool mayDefer, RunLog& log, const
                            "; it counts as a file in use");
     }
     log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0, report.firstError);
+    // What stays, by name, for the administrator who must free it before the next run.
+    for (const std::wstring& path : report.leftPaths) log.Line("  stays: " + LogSpelling(path));
+    if (report.left > static_cast<int>(report.leftPaths.size()))
+        log.Line("  and " + std::to_string(report.left - static_cast<int>(report.leftPaths.size())) + " more");
 }
 
 void LeaveProductFolder(const ProductFolder& folder, const std::string& why, RunLog& log) {

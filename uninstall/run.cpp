@@ -56,19 +56,23 @@ struct RegTarget {
     HKEY root;
     const char* keyPath;
     const char* valueName;
+    // What finds and starts the uninstaller (the installation record, the
+    // installed-programs entry): kept while anything of the product stays, so
+    // that the next run finds the installation and finishes the job.
+    bool registration;
 };
 
 // The product's registry traces, removed in this order.
 const RegTarget kRegistryTargets[] = {
-    {RegRemoval::Key, HKEY_LOCAL_MACHINE, kProductKey, nullptr},
-    {RegRemoval::Value, HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "QXstarter"},
-    {RegRemoval::Key, HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8", nullptr},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, ".qx", nullptr},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, ".qxx", nullptr},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, "qxfile", nullptr},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, "CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}", nullptr},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C59}", nullptr},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, "DirectAnimation.DAKrvNowlPze.0.3", nullptr},
+    {RegRemoval::Key, HKEY_LOCAL_MACHINE, kProductKey, nullptr, true},
+    {RegRemoval::Value, HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "QXstarter", false},
+    {RegRemoval::Key, HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8", nullptr, true},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, ".qx", nullptr, false},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, ".qxx", nullptr, false},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, "qxfile", nullptr, false},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, "CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}", nullptr, false},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C59}", nullptr, false},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, "DirectAnimation.DAKrvNowlPze.0.3", nullptr, false},
 };
 
 const char kNotOwnFolder[] = "not a folder of the product's own";
@@ -202,9 +206,16 @@ void RemoveOtherUsers(RunLog& log) {
     RemoveOtherUsersTraces(kProductGroupName, {std::begin(kDesktopShortcuts), std::end(kDesktopShortcuts)}, log);
 }
 
-void RemoveRegistryTraces(RunLog& log) {
+// With somethingStays, a removal of the product's files that left something:
+// the registration stays, as a failed removal keeps a product registered.
+void RemoveRegistryTraces(bool somethingStays, RunLog& log) {
     const StepTimer timer(log, "removing the registry entries");
     for (const RegTarget& target : kRegistryTargets) {
+        if (target.registration && somethingStays) {
+            log.Line(RootName(target.root) + "\\" + target.keyPath +
+                     ": kept, since something of the product stays; the next run of the uninstaller finishes the job");
+            continue;
+        }
         const bool before = IsPresent(target);
         const LONG status = target.what == RegRemoval::Key
                                 ? DeleteRegKey(target.root, target.keyPath)
@@ -248,7 +259,7 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     RemoveStartMenuGroup(installation.programsDir, log);
     RemoveDesktopShortcuts(log);
     RemoveOtherUsers(log);
-    RemoveRegistryTraces(log);
+    RemoveRegistryTraces(log.AnyLeft(), log);
     Say(options, kFinishMessage);
     return RunEnd::Done;
 }

@@ -264,13 +264,26 @@ TEST_P(HeldFile, StaysWithItsFoldersForTheNextRestartAndTheRestGoes) {
 INSTANTIATE_TEST_SUITE_P(Runs, HeldFile, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "quiet" : "interactive"; });
 
+// No run removes a read-only file (the run never changes a file's marks): the
+// product stays registered until someone clears it, and the log names it.
 TEST_F(Unattended, ReadOnlyFileStaysUnscheduledAndTheRunSaysSo) {
     const std::string locked = layout.installDir + "\\locked.txt";
     WriteTextFile(locked, "mine", FILE_ATTRIBUTE_READONLY);
-    const RunResult result = Run("/quiet", {Answer::None});
-    EXPECT_EQ(result.exitCode, kFatal);
+    const std::string log = "C:\\logs\\read-only.log";
+    MakeFolders("C:\\logs");
+    DeleteFileA(log.c_str());
+    RemoveAfterTheTest(log);
+    const RunResult result = Run("/quiet /log=" + log, {Answer::None});
+    const std::string text = ReadText(log);
+    EXPECT_EQ(result.exitCode, kFatal) << text;
     EXPECT_TRUE(PathExists(locked));
     EXPECT_TRUE(PendingDeletions().empty());
+    EXPECT_TRUE(Contains(text, "  stays: " + locked + "\r\n")) << text;
+    EXPECT_TRUE(Contains(text, "HKEY_LOCAL_MACHINE\\Software\\QX8: kept")) << text;
+    ExpectTraces([&](const Trace& t) {
+        return t.path == layout.installDir || t.Label() == "HKLM\\Software\\QX8" ||
+               t.Label() == "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8";
+    });
     ForceRemoveTree(layout.installDir);
 }
 
@@ -352,6 +365,99 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnFileCase{"outsideProgramFiles", "C:\\QX", "", "/quiet", false},
                       OwnFileCase{"inASubfolder", "C:\\QX", "bin", "/quiet", false},
                       OwnFileCase{"besideAFileInUse", "", "", "/quiet", true}),
+    ByLabel());
+
+// A run that leaves something of the product keeps what finds and starts the
+// uninstaller (the installation record and the uninstall entry), so that the
+// next run, once that thing is free, finishes the job; a run that leaves
+// nothing removes both, and the next one finds nothing.
+enum class Held { Nothing, InstallationFile, GroupShortcut };
+struct SecondRunCase {
+    const char* label;
+    Held held;         // what another program holds during the first run
+    bool fromInside;   // started from inside the installation folder, as its entry starts it
+    bool quiet;        // "/quiet", or "/y"
+};
+void PrintTo(const SecondRunCase& c, std::ostream* os) { *os << c.label; }
+
+class SecondRun : public Unattended, public ::testing::WithParamInterface<SecondRunCase> {
+protected:
+    void TearDown() override {
+        RemoveSetAsideFolders();
+        Unattended::TearDown();
+    }
+};
+
+TEST_P(SecondRun, FinishesWhatTheFirstLeft) {
+    const SecondRunCase& c = GetParam();
+    // Outside Program Files, so that nothing in use waits for a restart.
+    ClearInstallation(layout);
+    layout.installDir = "C:\\QX";
+    PlantInstallation(layout);
+    const std::string program = c.fromInside ? layout.installDir + "\\Uninst.exe" : ProgramBeside("Uninst.exe");
+    if (c.fromInside) {
+        ASSERT_TRUE(CopyFileA(ProgramBeside("Uninst.exe").c_str(), program.c_str(), FALSE));
+    }
+    std::string held;
+    if (c.held == Held::InstallationFile) held = layout.installDir + "\\data\\held.dat";
+    if (c.held == Held::GroupShortcut) held = layout.programsDir + "\\Tolvane 8\\Tolvane 8.lnk";
+    if (c.held == Held::InstallationFile) WriteTextFile(held, "in use");
+    std::vector<StartedProcess> holder;
+    if (!held.empty()) holder.push_back(StartFileHolder(held));
+    const std::string arguments = c.quiet ? "/quiet" : "/y";
+    const Dialogs finished = c.quiet ? Dialogs{} : Dialogs{kFinish};
+    const auto isRegistration = [](const Trace& t) {
+        return t.Label() == "HKLM\\Software\\QX8" ||
+               t.Label() == "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8";
+    };
+
+    const RunResult first = RunProgram(program, arguments, {Answer::Ok});
+    ASSERT_FALSE(first.timedOut);
+    EXPECT_EQ(first.dialogs, finished);
+    EXPECT_EQ(first.exitCode, c.quiet && !held.empty() ? kFatal : kSuccess);
+    if (held.empty()) {
+        ExpectAllProductTracesGone();
+    } else {
+        // Everything else went; the held file with its folders, the program
+        // where its entry starts it, and the registration stay.
+        EXPECT_TRUE(PathExists(held));
+        EXPECT_EQ(SetAsideFolders(), std::vector<std::string>{});
+        EXPECT_TRUE(PendingDeletions().empty());
+        if (c.fromInside) {
+            EXPECT_TRUE(PathExists(program));
+        }
+        const std::string heldFolder = held.substr(0, held.rfind('\\'));
+        ExpectTraces([&](const Trace& t) {
+            return isRegistration(t) || t.path == held || IsSameOrInside(FoldedLongForm(heldFolder),
+                                                                         FoldedLongForm(t.path));
+        });
+    }
+
+    holder.clear();  // the other program ends, and frees the file
+    const RunResult second = RunProgram(program, arguments, {Answer::Ok});
+    ASSERT_FALSE(second.timedOut);
+    if (held.empty()) {
+        EXPECT_EQ(second.dialogs, c.quiet ? Dialogs{} : Dialogs{kNotFound});
+        EXPECT_EQ(second.exitCode, c.quiet ? kNotInstalled : kSuccess);
+    } else {
+        EXPECT_EQ(second.dialogs, finished);
+        EXPECT_EQ(second.exitCode, kSuccess);
+        EXPECT_FALSE(PathExists(held));
+    }
+    ExpectAllProductTracesGone();
+    EXPECT_FALSE(PathExists(layout.installDir));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SecondRun,
+    ::testing::Values(SecondRunCase{"heldFileQuiet", Held::InstallationFile, false, true},
+                      SecondRunCase{"heldFileInteractive", Held::InstallationFile, false, false},
+                      SecondRunCase{"heldShortcutQuiet", Held::GroupShortcut, false, true},
+                      SecondRunCase{"heldShortcutInteractive", Held::GroupShortcut, false, false},
+                      SecondRunCase{"nothingLeftQuiet", Held::Nothing, false, true},
+                      SecondRunCase{"nothingLeftInteractive", Held::Nothing, false, false},
+                      SecondRunCase{"fromInsideBesideAHeldFileQuiet", Held::InstallationFile, true, true},
+                      SecondRunCase{"fromInsideBesideAHeldFileInteractive", Held::InstallationFile, true, false}),
     ByLabel());
 
 // Started from anywhere else (a deployment tool's cache), its file is not touched.
