@@ -55,6 +55,19 @@ DWORD RenameTo(HANDLE file, const std::wstring& path) {
     return NT_SUCCESS(result) ? ERROR_SUCCESS : RtlNtStatusToDosError(result);
 }
 
+// The root of the volume the file lies on ("D:\\", or the folder it is mounted
+// at), from its handle; "" when it cannot be had.
+std::string VolumeRootOf(HANDLE file) {
+    std::vector<char> path(32768);
+    const DWORD length = GetFinalPathNameByHandleA(file, path.data(), static_cast<DWORD>(path.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= path.size()) return "";
+    const std::string plain = WithoutLongPathPrefix(std::string(path.data(), length));
+    std::vector<char> root(plain.size() + 2);
+    if (!GetVolumePathNameA(plain.c_str(), root.data(), static_cast<DWORD>(root.size()))) return "";
+    return root.data();
+}
+
 }  // namespace
 
 bool OwnProgramFile(FileIdentity& identity) {
@@ -77,12 +90,17 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!tempHandle) return GetLastError();
     if (!IdentityOf(file, own) || !IdentityOf(tempHandle.get(), tempFolder)) return GetLastError();
-    // A rename cannot cross volumes, and a copy would leave the running file where it is.
-    if (onAnotherVolume || own.volume != tempFolder.volume) return ERROR_NOT_SAME_DEVICE;
+    // A rename cannot cross volumes, and a copy would leave the running file
+    // where it is: on another volume, the new folder is made at its root.
+    std::string parent = temp;
+    if (onAnotherVolume || own.volume != tempFolder.volume) {
+        parent = WithoutTrailingBackslash(VolumeRootOf(file));
+        if (parent.empty()) return ERROR_NOT_SAME_DEVICE;
+    }
 
     const std::string random = RandomName();
     if (random.empty()) return ERROR_GEN_FAILURE;
-    const std::string asidePath = temp + "\\" + random;
+    const std::string asidePath = WithTrailingBackslash(parent) + random;
     const std::wstring aside = WidePath(asidePath);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdminsOnly, SDDL_REVISION_1, &descriptor, nullptr))

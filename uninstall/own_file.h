@@ -13,13 +13,15 @@
 bool OwnProgramFile(FileIdentity& identity);
 
 // Moves file (the running program's own, opened with DELETE access; name is its
-// file name) into a new folder of the Windows folder's Temp that only the
-// system and administrators can change, and leaves the file and that folder
-// for deletion at the next restart. The folder is made anew with a name no
-// one can guess (never one that exists already), and only on the file's own
-// volume: on another one nothing is made and the file stays where it is.
-// Returns 0 with the new folder in folder, or the Windows error.
+// file name) into a new folder that only the system and administrators can
+// change, and leaves the file and that folder for deletion at the next
+// restart. The folder is made anew with a name no one can guess (never one
+// that exists already) on the file's own volume, since a rename cannot cross
+// volumes: in the Windows folder's Temp, or at the root of the file's volume
+// when that is another one. Returns 0 with the new folder in folder, or the
+// Windows error.
 unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder);
 
-// A seam for tests: the file is taken to lie on another volume than the Windows folder.
+// A seam for tests: the file is taken to lie on another volume than the
+// Windows folder (its new folder is then made at the root of its volume).
 void SetOwnFileOnAnotherVolume(bool other);

@@ -56,13 +56,19 @@ void ClearPendingDeletions() {
 }
 
 std::vector<std::string> SetAsideFolders() {
-    const std::string prefix = WindowsDirectory() + "\\Temp\\Uninst-";
+    const std::string inTemp = WindowsDirectory() + "\\Temp\\Uninst-";
     std::vector<std::string> folders;
     for (const std::string& path : PendingDeletions()) {
-        if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(), static_cast<int>(prefix.size()),
-                           prefix.c_str(), static_cast<int>(prefix.size())) != CSTR_EQUAL)
-            continue;
-        if (path.find('\\', prefix.size()) == std::string::npos) folders.push_back(path);
+        // In the Windows folder's Temp, or at the root of a volume ("D:\\Uninst-...").
+        const std::string atRoot = path.substr(0, 3) + "Uninst-";
+        for (const std::string& prefix : {inTemp, atRoot}) {
+            if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(), static_cast<int>(prefix.size()),
+                               prefix.c_str(), static_cast<int>(prefix.size())) == CSTR_EQUAL &&
+                path.find('\\', prefix.size()) == std::string::npos) {
+                folders.push_back(path);
+                break;
+            }
+        }
     }
     return folders;
 }

@@ -9,8 +9,9 @@
 std::vector<std::string> PendingDeletions();
 void ClearPendingDeletions();
 
-// The folders of the Windows folder's Temp that hold a moved-out copy of the
-// uninstaller ("Uninst-" and a random name), as the pending deletions name them.
+// The folders that hold a moved-out copy of the uninstaller ("Uninst-" and a
+// random name, in the Windows folder's Temp or at a volume's root), as the
+// pending deletions name them.
 std::vector<std::string> SetAsideFolders();
 // Removes those folders with what they hold.
 void RemoveSetAsideFolders();

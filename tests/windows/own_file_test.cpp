@@ -7,6 +7,7 @@
 
 #include "platform/app.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "support/files.h"
 #include "support/restart.h"
 #include "support/scope_exit.h"
@@ -24,6 +25,7 @@ struct MoveCase {
     const char* label;
     bool otherVolume;  // the seam: the file taken to lie on another volume than the Windows folder
     bool mayDefer;     // an installation folder in Program Files
+    bool otherStays;   // another file of the folder stays (read-only, so never scheduled)
 };
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.label; }
 
@@ -43,10 +45,12 @@ protected:
         ForceRemoveTree(kFolder);
     }
     const std::string own = std::string(kFolder) + "\\bin\\Owner.exe";
+    const std::string stays = std::string(kFolder) + "\\data\\stays.txt";
 };
 
-TEST_P(OwnFile, GoesLastOutOfTheFolderOrStaysAsAFileInUse) {
+TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
     const MoveCase& c = GetParam();
+    if (c.otherStays) WriteTextFile(stays, "read-only", FILE_ATTRIBUTE_READONLY);
     std::vector<StartedProcess> running;
     running.emplace_back(own, "TOwnFileTest");
     Sleep(300);
@@ -59,36 +63,41 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOrStaysAsAFileInUse) {
     RunLog log;
     RemoveProductFolder(kFolder, c.mayDefer, log, &identity);
 
-    EXPECT_FALSE(PathExists(std::string(kFolder) + "\\data"));
+    EXPECT_FALSE(PathExists(std::string(kFolder) + "\\data\\a.txt"));
     EXPECT_FALSE(PathExists(std::string(kFolder) + "\\b.txt"));
-    if (!c.otherVolume) {
-        EXPECT_FALSE(PathExists(kFolder));
-        const std::vector<std::string> aside = SetAsideFolders();
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(PathExists(aside[0] + "\\Owner.exe"));
-        EXPECT_EQ(AccessOf(aside[0]), AdministratorsOnlyAccess());
-        EXPECT_EQ(PendingDeletions(), (std::vector<std::string>{aside[0] + "\\Owner.exe", aside[0]}));
-        EXPECT_TRUE(Contains(log.Text(), "moved out into " + aside[0])) << log.Text();
-        EXPECT_FALSE(log.AnyLeft());
-        EXPECT_FALSE(log.AnyScheduled());
-    } else {
-        // As a file in use: waiting for the restart in Program Files, left elsewhere.
+    if (c.otherStays) {
+        // The folder stays anyway: the program stays where its entry starts it,
+        // left as it is, never scheduled, and nothing is set aside.
         EXPECT_TRUE(PathExists(own));
+        EXPECT_TRUE(PathExists(stays));
         EXPECT_EQ(SetAsideFolders(), std::vector<std::string>{});
-        const std::vector<std::string> scheduled = {own, std::string(kFolder) + "\\bin", kFolder};
-        EXPECT_EQ(PendingDeletions(), c.mayDefer ? scheduled : std::vector<std::string>{});
-        EXPECT_TRUE(Contains(log.Text(), "not moved out, it lies on another volume than the Windows folder"))
-            << log.Text();
-        EXPECT_EQ(log.AnyScheduled(), c.mayDefer);
-        EXPECT_EQ(log.AnyLeft(), !c.mayDefer);
+        EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
+        EXPECT_TRUE(Contains(log.Text(), "not moved out, something else of its folder stays")) << log.Text();
+        EXPECT_TRUE(log.AnyLeft());
+        EXPECT_FALSE(log.AnyScheduled());
+        return;
     }
+    // On its own volume: the Windows folder's Temp, or that volume's root.
+    EXPECT_FALSE(PathExists(kFolder));
+    const std::vector<std::string> aside = SetAsideFolders();
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string expectedParent = c.otherVolume ? "C:\\" : WindowsDirectory() + "\\Temp\\";
+    EXPECT_EQ(FoldedLongForm(aside[0]).rfind(FoldedLongForm(expectedParent) + "UNINST-", 0), 0u) << aside[0];
+    EXPECT_TRUE(PathExists(aside[0] + "\\Owner.exe"));
+    EXPECT_EQ(AccessOf(aside[0]), AdministratorsOnlyAccess());
+    EXPECT_EQ(PendingDeletions(), (std::vector<std::string>{aside[0] + "\\Owner.exe", aside[0]}));
+    EXPECT_TRUE(Contains(log.Text(), "moved out into " + aside[0])) << log.Text();
+    EXPECT_FALSE(log.AnyLeft());
+    EXPECT_FALSE(log.AnyScheduled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, OwnFile,
-                         ::testing::Values(MoveCase{"sameVolume", false, false},
-                                           MoveCase{"sameVolumeInProgramFiles", false, true},
-                                           MoveCase{"otherVolume", true, false},
-                                           MoveCase{"otherVolumeInProgramFiles", true, true}),
+                         ::testing::Values(MoveCase{"sameVolume", false, false, false},
+                                           MoveCase{"sameVolumeInProgramFiles", false, true, false},
+                                           MoveCase{"otherVolume", true, false, false},
+                                           MoveCase{"otherVolumeInProgramFiles", true, true, false},
+                                           MoveCase{"besideAFileThatStays", false, false, true},
+                                           MoveCase{"besideAFileThatStaysInProgramFiles", false, true, true}),
                          ByLabel());
 
 // Another program running from the folder, and a file held open there, are
