@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "installation.h"
+#include "../support/files.h"
+#include "../support/restart.h"
 #include "session.h"
 
 namespace {
@@ -132,7 +134,13 @@ int main(int argc, char** argv) {
         std::printf(" %s %lu%s", kProductClasses[i], programs[i].Id(), i + 1 < programs.size() ? "," : "\n");
     PrintInventory(traces, before, notes);
 
-    const std::string commandLine = "Uninst.exe" + (options.arguments.empty() ? "" : " " + options.arguments);
+    // Started as its installed-programs entry starts it: from inside the installation folder.
+    const std::string program = layout.installDir + "\\Uninst.exe";
+    if (!CopyFileA(ProgramBeside("Uninst.exe").c_str(), program.c_str(), FALSE)) {
+        std::fprintf(stderr, "demo: Uninst.exe cannot be copied into %s\n", layout.installDir.c_str());
+        return 1;
+    }
+    const std::string commandLine = "\"" + program + "\"" + (options.arguments.empty() ? "" : " " + options.arguments);
     std::printf("\nRunning: %s%s\n", commandLine.c_str(),
                 options.askUser ? "   (answer its message boxes on the screen)"
                                 : "   (each message box answered OK, as a user would)");
@@ -147,7 +155,7 @@ int main(int argc, char** argv) {
         if (holdMs) Sleep(holdMs);
     };
     const RunResult result =
-        RunProgram(ProgramBeside("Uninst.exe"), options.arguments,
+        RunProgram(program, options.arguments,
                    {options.askUser ? Answer::None : Answer::Ok}, options.askUser ? 600000 : 60000, shown);
 
     bool asExpected = true;
@@ -165,6 +173,19 @@ int main(int argc, char** argv) {
         std::printf("  %-12s %s%s\n", kProductClasses[i], stopped ? "stopped" : "still running",
                     fine ? "" : "   <-- unexpected");
     }
+
+    std::printf("\nUninst.exe's own file, started from the installation folder:\n");
+    const std::vector<std::string> aside = SetAsideFolders();
+    const bool moved = !PathExists(program) && aside.size() == 1 && PathExists(aside[0] + "\\Uninst.exe");
+    const bool fineOwn = moved == removes;
+    asExpected = asExpected && fineOwn;
+    if (moved)
+        std::printf("  moved out into %s (a new folder only administrators may change), which goes at the next "
+                    "restart, so that the installation folder went at once%s\n",
+                    aside[0].c_str(), fineOwn ? "" : "   <-- unexpected");
+    else
+        std::printf("  %s%s\n", PathExists(program) ? "still in the installation folder" : "gone, not moved out",
+                    fineOwn ? "" : "   <-- unexpected");
 
     std::printf("\nInventory, before -> after:\n");
     int gone = 0, stayed = 0, wrong = 0;
@@ -200,6 +221,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", asExpected ? "The run ended as expected." : "THE RUN DID NOT END AS EXPECTED.");
 
     programs.clear();
+    RemoveSetAsideFolders();
+    ClearPendingDeletions();
     ClearInstallation(layout);
     return asExpected ? 0 : 1;
 }
