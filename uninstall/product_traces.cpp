@@ -20,7 +20,10 @@ std::string WhyNotSetAside(unsigned long error) {
 // top (folder_paths.h). Its real path is read from the handle; a path that
 // cannot be resolved is never the same.
 bool ReachedAsSpelled(HANDLE top, const std::string& path) {
-    return IsReachedAsSpelled(FinalPathOf(top), FoldedLongForm(path), ProfileRoots());
+    // Read once a run: only administrators change the profile list, and a
+    // machine with many profiles would otherwise open each for every top.
+    static const std::vector<ProfileRoot> profiles = ProfileRoots();
+    return IsReachedAsSpelled(FinalPathOf(top), FoldedLongForm(path), profiles);
 }
 
 // A name of the file system as a line of the log may hold it: in the code

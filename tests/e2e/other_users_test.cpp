@@ -193,8 +193,8 @@ TEST_P(OtherUsers, GroupAndShortcutsGoOnlyWhenTheyAreSafelyInsideTheirProfile) {
     if (!outsideGroup.empty()) {
         EXPECT_TRUE(PathExists(outsideGroup + "\\keep.lnk")) << log;
     }
-    // The run's own user as ever, once.
-    ExpectAllProductTracesGone();
+    // The run's own user as ever, once; what stays of another user's keeps the product registered.
+    ExpectTraces([&](const Trace& t) { return c.holdGroupFile && IsRegistration(t); });
     EXPECT_TRUE(Contains(log, "user " + OwnSid() + ": the run's own")) << log;
     EXPECT_TRUE(Contains(log, c.sid)) << log;
     EXPECT_TRUE(Contains(log, c.logSays)) << log;

@@ -123,7 +123,7 @@ TEST_P(FolderOfAView, IsRefusedAsTheInstallationFolder) {
     // Looked up by a 64-bit name, never redirected: the 32-bit system folder keeps its files.
     EXPECT_TRUE(PathExists(wow64File));
     EXPECT_TRUE(PathExists(layout.installDir + "\\QX7.exe")) << "not named by the record";
-    ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
+    ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0 || IsRegistration(t); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FolderOfAView,

@@ -83,7 +83,7 @@ TEST_F(Unattended, FolderTheGuardRefusesCountsAsLeft) {
     EXPECT_EQ(result.exitCode, kFatal) << text;
     EXPECT_TRUE(Contains(text, layout.windowsDir + "\\: not a folder of the product's own: left")) << text;
     EXPECT_TRUE(PathExists(layout.windowsDir + "\\system32\\kernel32.dll"));
-    ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
+    ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0 || IsRegistration(t); });
 }
 
 TEST_F(Unattended, DesktopOfTheWrongTypeIsAFatalErrorAndWhatWentStaysGone) {
@@ -280,10 +280,7 @@ TEST_F(Unattended, ReadOnlyFileStaysUnscheduledAndTheRunSaysSo) {
     EXPECT_TRUE(PendingDeletions().empty());
     EXPECT_TRUE(Contains(text, "  stays: " + locked + "\r\n")) << text;
     EXPECT_TRUE(Contains(text, "HKEY_LOCAL_MACHINE\\Software\\QX8: kept")) << text;
-    ExpectTraces([&](const Trace& t) {
-        return t.path == layout.installDir || t.Label() == "HKLM\\Software\\QX8" ||
-               t.Label() == "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8";
-    });
+    ExpectTraces([&](const Trace& t) { return t.path == layout.installDir || IsRegistration(t); });
     ForceRemoveTree(layout.installDir);
 }
 
@@ -406,10 +403,6 @@ TEST_P(SecondRun, FinishesWhatTheFirstLeft) {
     if (!held.empty()) holder.push_back(StartFileHolder(held));
     const std::string arguments = c.quiet ? "/quiet" : "/y";
     const Dialogs finished = c.quiet ? Dialogs{} : Dialogs{kFinish};
-    const auto isRegistration = [](const Trace& t) {
-        return t.Label() == "HKLM\\Software\\QX8" ||
-               t.Label() == "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8";
-    };
 
     const RunResult first = RunProgram(program, arguments, {Answer::Ok});
     ASSERT_FALSE(first.timedOut);
@@ -428,7 +421,7 @@ TEST_P(SecondRun, FinishesWhatTheFirstLeft) {
         }
         const std::string heldFolder = held.substr(0, held.rfind('\\'));
         ExpectTraces([&](const Trace& t) {
-            return isRegistration(t) || t.path == held || IsSameOrInside(FoldedLongForm(heldFolder),
+            return IsRegistration(t) || t.path == held || IsSameOrInside(FoldedLongForm(heldFolder),
                                                                          FoldedLongForm(t.path));
         });
     }

@@ -33,6 +33,17 @@ inline constexpr DWORD kStillActive = 259;
 constexpr DWORD kSuccess = 0, kCancelled = 1602, kFatal = 1603, kNotInstalled = 1605, kAnotherRun = 1618,
                 kRestart = 3010;
 
+// What finds and starts the uninstaller (the installation record and the
+// uninstall entry): a run that leaves something of the product keeps them.
+inline bool IsRegistration(const Trace& t) {
+    return t.Label() == "HKLM\\Software\\QX8" ||
+           t.Label() == "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8";
+}
+
+// Wine follows a link to a folder that Windows removes as itself (see the
+// tree walk): there such a link stays, and counts as left.
+inline bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
 class Uninstall : public ::testing::Test {
 protected:
     InstallationLayout layout = DefaultLayout();

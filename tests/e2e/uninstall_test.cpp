@@ -183,7 +183,9 @@ TEST_F(Uninstall, LinkLoopInTheInstallationFolderEndsAndNothingOutsideIsTouched)
     EXPECT_TRUE(PathExists(links::kTargetFile));
     EXPECT_TRUE(PathExists(links::kTargetDeeperFile));
     EXPECT_TRUE(PathExists(links::kGuardOther));
-    ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
+    ExpectTraces([&](const Trace& t) {
+        return t.path.rfind(layout.installDir, 0) == 0 || (UnderWine() && IsRegistration(t));
+    });
 }
 
 TEST_F(Uninstall, ProgramsOfTheWrongTypeEndsTheRunBeforeItAsks) {
@@ -225,7 +227,8 @@ TEST_P(GuardedInstallDir, IsNotEmptiedButTheRestOfTheRunGoesOn) {
     EXPECT_TRUE(PathExists(layout.windowsDir + "\\system32\\kernel32.dll"));
     EXPECT_TRUE(PathExists(ProgramBeside("Uninst.exe")));
     EXPECT_TRUE(PathExists(layout.installDir + "\\QX7.exe")) << "not named by the record";
-    ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
+    // The folder it names stays, so the product stays registered.
+    ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0 || IsRegistration(t); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, GuardedInstallDir,
@@ -289,7 +292,7 @@ TEST_P(LinkedFolder, LeavesWhatTheLinkLeadsToAndTheRestOfTheRunGoesOn) {
     EXPECT_TRUE(PathExists(links::TargetSubFile(target)));
     // The run went on past the link: the shortcuts and the registry traces are gone.
     const std::string kept = *c.programs ? layout.programsDir + "\\Tolvane 8" : layout.installDir;
-    ExpectTraces([&](const Trace& t) { return t.path.rfind(kept, 0) == 0; });
+    ExpectTraces([&](const Trace& t) { return t.path.rfind(kept, 0) == 0 || (UnderWine() && IsRegistration(t)); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -383,7 +386,8 @@ TEST_P(LinkAboveTheTop, LeavesWhatTheLinkLeadsToAndTheRestOfTheRunGoesOn) {
     // The run went on: every trace it was pointed at is gone, but those the
     // case pointed it away from.
     ExpectTraces([&](const Trace& t) {
-        return (*c.programs && t.path.rfind(layout.programsDir + "\\Tolvane 8", 0) == 0) ||
+        return (*c.behind && IsRegistration(t)) ||
+               (*c.programs && t.path.rfind(layout.programsDir + "\\Tolvane 8", 0) == 0) ||
                (*c.desktop && t.path.rfind(layout.desktopDir + "\\", 0) == 0) ||
                (*c.record && t.path.rfind(layout.installDir, 0) == 0);
     });
