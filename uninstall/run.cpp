@@ -88,10 +88,33 @@ std::string RootName(HKEY root) {
     return "HKEY_CLASSES_ROOT";
 }
 
-bool IsPresent(const RegTarget& target) {
-    RegistryAccessor registry(target.root);
-    if (registry.OpenKey(target.keyPath, RegistryAccessor::kReadAccess) != ERROR_SUCCESS) return false;
+// Where a target lives. A key of HKEY_CLASSES_ROOT is the merged view of two:
+// the machine's classes and the running user's, whose copy hides the machine's;
+// the key goes from each. Both in the program's own registry view, as the
+// merged view would show it.
+struct RegPlace {
+    HKEY root;
+    std::string keyPath;
+};
+
+std::vector<RegPlace> PlacesOf(const RegTarget& target) {
+    if (target.root != HKEY_CLASSES_ROOT) return {{target.root, target.keyPath}};
+    const std::string classes = std::string("Software\\Classes\\") + target.keyPath;
+    return {{HKEY_LOCAL_MACHINE, classes}, {HKEY_CURRENT_USER, classes}};
+}
+
+// A key is there even when it is a link that leads nowhere: it is looked at as itself.
+bool IsPresent(const RegTarget& target, const RegPlace& place) {
+    RegistryAccessor registry(place.root);
+    const DWORD options = target.what == RegRemoval::Key ? REG_OPTION_OPEN_LINK : 0;
+    if (registry.OpenKey(place.keyPath, RegistryAccessor::kReadAccess, options) != ERROR_SUCCESS) return false;
     return target.what == RegRemoval::Key || registry.HasValue(target.valueName);
+}
+
+bool IsPresent(const RegTarget& target) {
+    for (const RegPlace& place : PlacesOf(target))
+        if (IsPresent(target, place)) return true;
+    return false;
 }
 
 void Say(const RunOptions& options, const char* text) {
@@ -202,9 +225,14 @@ void RemoveRegistryTraces(RunLog& log) {
     const StepTimer timer(log, "removing the registry entries");
     for (const RegTarget& target : kRegistryTargets) {
         const bool before = IsPresent(target);
-        const LONG status = target.what == RegRemoval::Key
-                                ? DeleteRegKey(target.root, target.keyPath)
-                                : DeleteRegValue(target.root, target.keyPath, target.valueName);
+        LONG status = ERROR_FILE_NOT_FOUND;
+        for (const RegPlace& place : PlacesOf(target)) {
+            if (!IsPresent(target, place)) continue;
+            const LONG removed = target.what == RegRemoval::Key
+                                     ? DeleteRegKey(place.root, place.keyPath)
+                                     : DeleteRegValue(place.root, place.keyPath, target.valueName);
+            if (status == ERROR_FILE_NOT_FOUND || removed != ERROR_SUCCESS) status = removed;
+        }
         std::string label = RootName(target.root) + "\\" + target.keyPath;
         if (target.what == RegRemoval::Value) label += " value " + std::string(target.valueName);
         log.Removal(label, before, IsPresent(target), false, static_cast<unsigned long>(status));

@@ -8,6 +8,7 @@
 
 #include "platform/paths.h"
 #include "uninstall_fixture.h"
+#include "../support/keys.h"
 #include "../support/link_trees.h"
 #include "../support/scope_exit.h"
 #include "../support/test_names.h"
@@ -222,6 +223,32 @@ TEST_F(Unattended, DeepTreeWithForeignNamesGoesWhole) {
 
     const RunResult result = Run("/quiet", {Answer::None});
     EXPECT_EQ(result.exitCode, kSuccess);
+    ExpectAllProductTracesGone();
+}
+
+// A key of HKEY_CLASSES_ROOT is the machine's (HKLM\Software\Classes), and
+// where the user made a copy of it, the user's too (HKCU\Software\Classes),
+// which the merged view shows instead: both go.
+TEST_F(Unattended, ClassKeysGoFromTheMachinesClassesAndTheUsersCopy) {
+    const std::vector<std::string> copies = {"Software\\Classes\\.qx", "Software\\Classes\\qxfile",
+                                             "Software\\Classes\\CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}"};
+    const ScopeExit removeCopies([&] {
+        for (const std::string& copy : copies) RemoveKeyTree(HKEY_CURRENT_USER, copy);
+    });
+    for (const std::string& copy : copies) {
+        LONG status = ERROR_SUCCESS;
+        const UniqueHKey key = CreateKey(HKEY_CURRENT_USER, copy + "\\shell\\open", status);
+        ASSERT_EQ(status, ERROR_SUCCESS) << copy;
+        ASSERT_TRUE(OpenKey(HKEY_LOCAL_MACHINE, copy, KEY_READ)) << copy << ": the machine's was not planted";
+    }
+
+    const RunResult result = Run("/quiet", {Answer::None});
+
+    EXPECT_EQ(result.exitCode, kSuccess);
+    for (const std::string& copy : copies) {
+        EXPECT_FALSE(OpenKey(HKEY_CURRENT_USER, copy, KEY_READ)) << "HKCU\\" << copy << " is still there";
+        EXPECT_FALSE(OpenKey(HKEY_LOCAL_MACHINE, copy, KEY_READ)) << "HKLM\\" << copy << " is still there";
+    }
     ExpectAllProductTracesGone();
 }
 
