@@ -142,24 +142,23 @@ Installation ReadInstallation(RunLog& log) {
     return found;
 }
 
-// Ends the process that owns the first top-level window of className, if any;
-// returns its process id, or 0 when nothing was ended.
-unsigned long TerminateByWindowClass(const std::string& className) {
-    const HWND window = FindWindowA(className.c_str(), nullptr);
-    if (!window) return 0;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    UniqueHandle process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    return process && EndProcess(process.get()) ? processId : 0;
+std::string Described(const WindowOwnerEnd& end) {
+    const std::string process = "process " + std::to_string(end.processId);
+    switch (end.outcome) {
+        case WindowOwnerEnd::NotRunning: return "not running";
+        case WindowOwnerEnd::Ended: return "ended " + process;
+        case WindowOwnerEnd::Changed:
+            return "its window was gone or another process's once " + process + " was opened; nothing ended";
+        case WindowOwnerEnd::NotEnded: break;
+    }
+    return process + " cannot be ended, Windows error " + std::to_string(end.error);
 }
 
 // The product's programs by their windows, each followed by a pause in which it ends.
 void StopProductPrograms(RunLog& log) {
     const StepTimer timer(log, "ending the product's programs by their window classes");
     for (const char* windowClass : kProductWindowClasses) {
-        const unsigned long ended = TerminateByWindowClass(windowClass);
-        log.Line(std::string("program ") + windowClass + ": " +
-                 (ended ? "ended process " + std::to_string(ended) : "not running"));
+        log.Line(std::string("program ") + windowClass + ": " + Described(TerminateByWindowClass(windowClass)));
         Sleep(kPauseAfterStopMs);
     }
 }
