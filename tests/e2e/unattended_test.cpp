@@ -275,6 +275,24 @@ TEST_P(HeldFile, StaysWithItsFoldersForTheNextRestartAndTheRestGoes) {
 INSTANTIATE_TEST_SUITE_P(Runs, HeldFile, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "quiet" : "interactive"; });
 
+// An installation record spelled behind "\\?\": what is in use waits for the
+// restart under its own path, not under a second prefix that names no file.
+TEST_F(Unattended, HeldFileOfARecordSpelledWithTheLongPathPrefixIsScheduledByItsPath) {
+    SetRecordString("\\\\?\\" + layout.installDir);
+    const std::string held = layout.installDir + "\\data\\held.dat";
+    WriteTextFile(held, "in use");
+    StartedProcess holder = StartFileHolder(held);
+
+    const RunResult result = Run("/quiet", {Answer::None});
+
+    EXPECT_EQ(result.exitCode, kRestart);
+    EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
+    const std::vector<std::string> pending = PendingDeletions();
+    EXPECT_EQ(pending.size(), 3u);
+    for (const std::string& path : {held, layout.installDir + "\\data", layout.installDir})
+        EXPECT_TRUE(IsPendingDeletion(path)) << path << " is not scheduled by its path";
+}
+
 TEST_F(Unattended, ReadOnlyFileStaysUnscheduledAndTheRunSaysSo) {
     const std::string locked = layout.installDir + "\\locked.txt";
     WriteTextFile(locked, "mine", FILE_ATTRIBUTE_READONLY);
