@@ -40,6 +40,14 @@ struct TreeRemovalReport {
 void RemoveDirTree(std::string dir);
 void RemoveDirTree(std::string dir, TreeRemovalReport& report);
 
+// Whether a file whose deletion the system refused with status (an NTSTATUS)
+// is in use, and so may wait for the restart: held without sharing its
+// deletion, locked, or a running program's (STATUS_CANNOT_DELETE; a read-only
+// file says the same, and its attribute tells it apart). No right to delete it
+// (STATUS_ACCESS_DENIED, which Windows' error codes merge with a running
+// program's) is no right at the restart either.
+bool IsFileInUse(long status);
+
 // A seam for tests: called during a walk with the full path of a folder (dir
 // itself included; wide, ending with a backslash) when it has been listed in
 // its parent, when it has been opened and checked, just before it is listed

@@ -18,8 +18,12 @@ bool OwnProgramFile(FileIdentity& identity);
 // for deletion at the next restart. The folder is made anew with a name no
 // one can guess (never one that exists already), and only on the file's own
 // volume: on another one nothing is made and the file stays where it is.
-// Returns 0 with the new folder in folder, or the Windows error.
-unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder);
+// Returns 0 with the new folder in folder, or the Windows error; where the
+// file cannot be left for deletion at the restart, it is moved back and the
+// folder removed (the error is returned). folderStays: 0, or why the folder
+// itself cannot be left for deletion at the restart (it then stays, empty).
+unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder,
+                              unsigned long& folderStays);
 
 // A seam for tests: the file is taken to lie on another volume than the Windows folder.
 void SetOwnFileOnAnotherVolume(bool other);

@@ -20,10 +20,11 @@ void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log, con
     TreeRemovalReport report;
     report.scheduleInUse = mayDefer;
     std::string asideFolder;
+    unsigned long asideFolderStays = 0;
     if (ownFile) {
         report.ownFile = ownFile;
         report.setAside = [&](HANDLE file, const std::wstring& name) {
-            return SetOwnFileAside(file, name, asideFolder);
+            return SetOwnFileAside(file, name, asideFolder, asideFolderStays);
         };
     }
     const bool before = PathExists(dir);
@@ -35,6 +36,8 @@ void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log, con
                            ", which goes at the next restart"
                      : "the uninstaller's own file: not moved out, " + WhyNotSetAside(report.setAsideError) +
                            "; it counts as a file in use");
+        // Its file goes at the restart, but not the folder made for it.
+        if (report.setAsideError == 0 && asideFolderStays) log.Removal(asideFolder, true, true, false, asideFolderStays);
     }
     log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0,
                 report.firstError);

@@ -7,6 +7,8 @@
 
 #include "platform/app.h"
 #include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/handles.h"
 #include "support/files.h"
 #include "support/restart.h"
 #include "support/scope_exit.h"
@@ -90,6 +92,41 @@ INSTANTIATE_TEST_SUITE_P(Volumes, OwnFile,
                                            MoveCase{"otherVolume", true, false},
                                            MoveCase{"otherVolumeInProgramFiles", true, true}),
                          ByLabel());
+
+// Where nothing can be left for deletion at the restart (the system's list of
+// them is no list), the program's own file is not moved out to stay there for
+// good: it stays in its folder, as a file in use, and counts as left.
+TEST(OwnFileOnly, StaysWhereItIsWhenItsDeletionCannotWaitForTheRestart) {
+    ClearPendingDeletions();
+    const ScopeExit cleanup([] {
+        ClearPendingDeletions();
+        ForceRemoveTree(kFolder);
+    });
+    const std::string own = std::string(kFolder) + "\\bin\\Owner.exe";
+    MakeFolders(std::string(kFolder) + "\\bin");
+    ASSERT_TRUE(CopyFileA(ProgramBeside("window_owner.exe").c_str(), own.c_str(), FALSE));
+    std::vector<StartedProcess> running;
+    running.emplace_back(own, "TOwnFileUnlisted");
+    Sleep(300);
+    ASSERT_FALSE(running.back().HasEnded());
+    FileIdentity identity;
+    ASSERT_TRUE(IdentityOf(own, identity));
+    const DWORD notAList = 1;
+    ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
+                              "PendingFileRenameOperations", REG_DWORD, &notAList, sizeof notAList),
+              ERROR_SUCCESS);
+
+    RunLog log;
+    RemoveProductFolder(kFolder, true, log, &identity);
+
+    EXPECT_TRUE(PathExists(own));
+    EXPECT_TRUE(Contains(log.Text(), "the uninstaller's own file: not moved out, Windows error")) << log.Text();
+    EXPECT_TRUE(log.AnyLeft());
+    EXPECT_FALSE(log.AnyScheduled());
+    WIN32_FIND_DATAA found;
+    const UniqueFind aside(FindFirstFileA((WindowsDirectory() + "\\Temp\\Uninst-*").c_str(), &found));
+    EXPECT_FALSE(aside) << "a folder was made for it and stays: " << found.cFileName;
+}
 
 // Another program running from the folder, and a file held open there, are
 // files in use like any other: only the running program's own file is moved.
