@@ -7,10 +7,11 @@
 #include <vector>
 
 // Folders an installation folder must neither be nor contain: the Windows and
-// system folders, the profiles and Program Files folders, programsDir, and
-// every shell folder of the user and of all users as the registry names them
+// system folders, the profiles and Program Files folders, programsDir, every
+// shell folder of the user and of all users as the registry names them
 // ("User Shell Folders" expanded, and "Shell Folders"; values that are not
-// strings are passed over).
+// strings are passed over), and every profile folder of the machine's profile
+// list, whoever's.
 std::vector<std::string> ProtectedFolders(const std::string& programsDir);
 
 // True only when installDir passes InstallDirIsRemovable, is shorter than
