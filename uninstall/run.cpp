@@ -176,7 +176,10 @@ void EndProgramsInsideFolder(const std::string& installDir, bool ownFolder, RunL
 
 // The product's information file in the Windows directory, whatever its marks.
 void RemoveInfoFile(RunLog& log) {
-    const std::string path = WindowsDirectory() + kInfoFileName;
+    const std::string windows = WindowsDirectory();
+    // Without it, the name alone would land on the current drive.
+    if (windows.empty()) return log.Skipped(kInfoFileName + 1, "the Windows folder cannot be spelt in the code page");
+    const std::string path = windows + kInfoFileName;
     const bool before = PathExists(path);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
