@@ -179,7 +179,9 @@ public:
     void Note(const Path& path, DWORD error, bool mayDefer, Leftovers& level) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
         if (report_ && report_->scheduleInUse && mayDefer) {
-            if (MoveFileExW(WithLongPathPrefix(path()).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+            const std::wstring full = path();
+            if (MayWaitForRestart(full) &&
+                MoveFileExW(WithLongPathPrefix(full).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
                 ++report_->scheduled;
                 level.scheduled = true;
                 return;
@@ -196,6 +198,12 @@ public:
     }
 
 private:
+    // Whether the report lets the entry at full path wait for the restart.
+    bool MayWaitForRestart(const std::wstring& full) const {
+        if (!report_->mayWaitForRestart) return true;
+        return report_->mayWaitForRestart(full.size() > top_.size() ? full.substr(top_.size()) : std::wstring());
+    }
+
     // The full path (with a trailing backslash) of the folder the walk holds at
     // depth, made only when a deletion at restart or the seam needs it: the
     // paths of a deep chain kept all at once would outgrow any memory.

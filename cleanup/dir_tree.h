@@ -10,6 +10,10 @@ struct TreeRemovalReport {
     // In: schedule a file or folder that is in use (not a read-only file) for
     // deletion at the next restart, with the folders that hold it.
     bool scheduleInUse = false;
+    // In: asked before anything is scheduled, with the entry's path below dir
+    // ("" for dir itself): unless it answers true, the entry is not scheduled
+    // and counts as left. Not set: everything in use may be scheduled.
+    std::function<bool(const std::wstring& belowTop)> mayWaitForRestart;
     int scheduled = 0;               // files and folders scheduled for deletion at restart
     int left = 0;                    // files and folders that stay
     unsigned long firstError = 0;    // the Windows error of the first that stays

@@ -25,5 +25,10 @@ bool InstallFolderIsRemovable(const std::string& installDir,
 // Whether installDir lies below a Program Files folder as the machine's own
 // registry names them (HKLM, which only administrators change; the
 // environment is the user's to set): only there may what is in use wait for
-// deletion at the next restart, since no unelevated program can swap its path.
+// deletion at the next restart, and only where the folders' own rights let no
+// one else change its path (restart_rights.h).
 bool IsInsideProgramFiles(const std::string& installDir);
+
+// The Program Files folders as the machine's own registry names them, in the
+// folded long form ("" entries left out).
+std::vector<std::string> ProgramFilesFolders();

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "uninstall/own_file.h"
+#include "uninstall/restart_rights.h"
 #include "uninstall/run_log.h"
 
 namespace {
@@ -19,6 +20,14 @@ void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log, con
     log.RemovesFolder(dir);
     TreeRemovalReport report;
     report.scheduleInUse = mayDefer;
+    const RestartRights rights(mayDefer ? dir : std::string());
+    std::string notScheduled;
+    report.mayWaitForRestart = [&](const std::wstring& belowTop) {
+        std::string why;
+        if (rights.Allow(belowTop, why)) return true;
+        if (notScheduled.empty()) notScheduled = why;
+        return false;
+    };
     std::string asideFolder;
     unsigned long asideFolderStays = 0;
     if (ownFile) {
@@ -29,6 +38,8 @@ void RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log, con
     }
     const bool before = PathExists(dir);
     RemoveDirTree(dir, report);
+    if (!notScheduled.empty())
+        log.Line(dir + ": what is in use there is not left for deletion at the next restart, since " + notScheduled);
     if (report.topIsLink) log.Line(dir + ": a link; only the link is removed, never what it leads to");
     if (report.ownFileFound) {
         log.Line(report.setAsideError == 0

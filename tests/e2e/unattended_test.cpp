@@ -438,6 +438,62 @@ INSTANTIATE_TEST_SUITE_P(Places, HeldWhereNoRestartMayDelete,
                                                            "C:\\Tolvane 8", false}),
                          ByLabel());
 
+// In Program Files, but on the way to the file in use a folder that someone
+// else than the system and the administrators may change (or owns): a user
+// could swap it for a link before the restart. Nothing is scheduled, the file
+// stays, and the run says why.
+struct RightsOnTheWayCase {
+    const char* label;
+    const char* folder;  // below the installation folder ("" for itself; "..\\" for Program Files)
+    const char* sddl;
+    const char* why;     // in the log
+};
+void PrintTo(const RightsOnTheWayCase& c, std::ostream* os) { *os << c.label; }
+
+class RightsOnTheWay : public Unattended, public ::testing::WithParamInterface<RightsOnTheWayCase> {};
+
+TEST_P(RightsOnTheWay, LeaveWhatIsInUseUnscheduledAndTheQuietRunFails) {
+    const RightsOnTheWayCase& c = GetParam();
+    const std::string folder = std::string(c.folder) == "..\\"
+                                   ? layout.installDir.substr(0, layout.installDir.rfind('\\') + 1)
+                                   : layout.installDir + "\\" + c.folder;
+    SetFolderRights({folder + "|" + c.sddl});
+    const std::string held = layout.installDir + "\\data\\held.dat";
+    WriteTextFile(held, "in use");
+    const std::string log = "C:\\logs\\rights.log";
+    MakeFolders("C:\\logs");
+    RemoveAfterTheTest(log);
+    {
+        StartedProcess holder = StartFileHolder(held);
+        const RunResult result = Run("/quiet /log=" + log, {Answer::None});
+        EXPECT_EQ(result.exitCode, kFatal);
+        EXPECT_TRUE(PathExists(held));
+    }
+    EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
+    EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find(layout.installDir + "\\: what is in use there is not left for deletion at the next restart, since " +
+                        c.why),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(layout.installDir + "\\: left, Windows error"), std::string::npos) << text;
+    ForceRemoveTree(layout.installDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RightsOnTheWay,
+    ::testing::Values(
+        RightsOnTheWayCase{"usersMayWriteInTheInstallationFolder", "",
+                           "O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)",
+                           "C:\\PROGRAM FILES\\TOLVANE 8\\: S-1-5-32-545 may write to it"},
+        RightsOnTheWayCase{"usersMayAddAFolderToASubfolder", "data\\",
+                           "O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x4;;;BU)",
+                           "a folder inside C:\\PROGRAM FILES\\TOLVANE 8\\: S-1-5-32-545 may add a folder to it"},
+        RightsOnTheWayCase{"programFilesOwnedByAUser", "..\\",
+                           "O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                           "C:\\PROGRAM FILES\\: its owner is S-1-5-21-1-2-3-1001"}),
+    ByLabel());
+
 // Planted from the Linux side: a log path that is a link to another file, and
 // one that is a second name (hard link) of another file. Neither is written.
 class LogThroughALink : public Unattended, public ::testing::WithParamInterface<const char*> {};

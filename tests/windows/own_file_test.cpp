@@ -15,12 +15,19 @@
 #include "tools/session.h"
 #include "uninstall/own_file.h"
 #include "uninstall/product_traces.h"
+#include "uninstall/restart_rights.h"
 #include "uninstall/run_log.h"
 #include "support/test_names.h"
 
 namespace {
 
-const char kFolder[] = "C:\\own-file-test";
+// In Program Files, where what is in use may wait for the restart.
+const char kFolder[] = "C:\\Program Files\\own-file-test";
+
+// Wine keeps no access lists: every folder's are taken to be only administrators'.
+void SetAdministratorsOnlyRights() {
+    SetEnvironmentVariableA(kFolderRightsVariable, "*|O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+}
 
 struct MoveCase {
     const char* label;
@@ -32,6 +39,7 @@ void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.label; }
 class OwnFile : public ::testing::TestWithParam<MoveCase> {
 protected:
     void SetUp() override {
+        SetAdministratorsOnlyRights();
         ClearPendingDeletions();
         WriteTextFile(std::string(kFolder) + "\\data\\a.txt", "a");
         WriteTextFile(std::string(kFolder) + "\\b.txt", "b");
@@ -40,6 +48,7 @@ protected:
     }
     void TearDown() override {
         SetOwnFileOnAnotherVolume(false);
+        SetEnvironmentVariableA(kFolderRightsVariable, nullptr);
         RemoveSetAsideFolders();
         ClearPendingDeletions();
         ForceRemoveTree(kFolder);
@@ -97,8 +106,10 @@ INSTANTIATE_TEST_SUITE_P(Volumes, OwnFile,
 // them is no list), the program's own file is not moved out to stay there for
 // good: it stays in its folder, as a file in use, and counts as left.
 TEST(OwnFileOnly, StaysWhereItIsWhenItsDeletionCannotWaitForTheRestart) {
+    SetAdministratorsOnlyRights();
     ClearPendingDeletions();
     const ScopeExit cleanup([] {
+        SetEnvironmentVariableA(kFolderRightsVariable, nullptr);
         ClearPendingDeletions();
         ForceRemoveTree(kFolder);
     });
@@ -131,8 +142,10 @@ TEST(OwnFileOnly, StaysWhereItIsWhenItsDeletionCannotWaitForTheRestart) {
 // Another program running from the folder, and a file held open there, are
 // files in use like any other: only the running program's own file is moved.
 TEST(OwnFileOnly, AnotherRunningProgramOfTheFolderIsAFileInUse) {
+    SetAdministratorsOnlyRights();
     ClearPendingDeletions();
     const ScopeExit cleanup([] {
+        SetEnvironmentVariableA(kFolderRightsVariable, nullptr);
         RemoveSetAsideFolders();
         ClearPendingDeletions();
         ForceRemoveTree(kFolder);
