@@ -74,11 +74,9 @@ struct Leftovers {
     }
 };
 
-// Sharing violations and the access denial of a running program's file.
-bool IsInUse(DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-           error == ERROR_ACCESS_DENIED || error == ERROR_USER_MAPPED_FILE;
-}
+// A folder in use: opened elsewhere without sharing its deletion. An access
+// denial is no right to delete it, now or at the restart.
+bool IsInUse(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 
 DWORD ErrorOf(NTSTATUS status) { return RtlNtStatusToDosError(status); }
 
@@ -181,7 +179,9 @@ public:
     void Note(const Path& path, DWORD error, bool mayDefer, Leftovers& level) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
         if (report_ && report_->scheduleInUse && mayDefer) {
-            if (MoveFileExW(WithLongPathPrefix(path()).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+            const std::wstring full = path();
+            if (MayWaitForRestart(full) &&
+                MoveFileExW(WithLongPathPrefix(full).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
                 ++report_->scheduled;
                 level.scheduled = true;
                 return;
@@ -199,6 +199,12 @@ public:
     }
 
 private:
+    // Whether the report lets the entry at full path wait for the restart.
+    bool MayWaitForRestart(const std::wstring& full) const {
+        if (!report_->mayWaitForRestart) return true;
+        return report_->mayWaitForRestart(full.size() > top_.size() ? full.substr(top_.size()) : std::wstring());
+    }
+
     // The full path (with a trailing backslash) of the folder the walk holds at
     // depth, made only when a deletion at restart or the seam needs it: the
     // paths of a deep chain kept all at once would outgrow any memory.
@@ -261,9 +267,10 @@ private:
             folder.subfolders.push_back({std::move(name), entry.FileId.QuadPart});
             return;
         } else {
-            error = RemoveFile(folder.handle.get(), name);
+            const NTSTATUS removed = RemoveFile(folder.handle.get(), name);
+            error = NT_SUCCESS(removed) ? 0 : ErrorOf(removed);
             // A read-only file stays, now and after a restart.
-            mayDefer = IsInUse(error) && !(attributes & FILE_ATTRIBUTE_READONLY);
+            mayDefer = IsFileInUse(removed) && !(attributes & FILE_ATTRIBUTE_READONLY);
             if (mayDefer && IsOwnFile(folder.handle.get(), name)) {
                 folder.holdsOwn = true;
                 ownName_ = std::move(name);
@@ -277,14 +284,13 @@ private:
 
     // Deletes a file through a handle opened by its name in the folder, deleted
     // when it closes (nothing is checked by it: on Windows it is the file, or
-    // the link, itself); 0 or the error, which the open gives (in use, read-only).
+    // the link, itself); the status of the open (in use, read-only, no right).
     // Two requests, the open and the close, as for any deletion: no query; the
     // listing's read-only attribute is read only when the open failed.
-    static DWORD RemoveFile(HANDLE folder, const std::wstring& name) {
+    static NTSTATUS RemoveFile(HANDLE folder, const std::wstring& name) {
         UniqueFile file;
-        const NTSTATUS opened = OpenBelow(folder, name, DELETE, kShareAll,
-                                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, file);
-        return NT_SUCCESS(opened) ? 0 : ErrorOf(opened);
+        return OpenBelow(folder, name, DELETE, kShareAll,
+                         FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, file);
     }
 
     // Removes a link through a handle that shows it as one, that is the link
@@ -493,3 +499,11 @@ void RemoveDirTree(std::string dir) { RemoveTree(OpenTreeTop(dir), nullptr); }
 void RemoveDirTree(std::string dir, TreeRemovalReport& report) { RemoveTree(OpenTreeTop(dir), &report); }
 
 void SetTreeWalkHook(WalkHook hook) { walkHook = hook; }
+
+bool IsFileInUse(long status) {
+    constexpr NTSTATUS kCannotDelete = static_cast<NTSTATUS>(0xC0000121);
+    constexpr NTSTATUS kFileLockConflict = static_cast<NTSTATUS>(0xC0000054);
+    constexpr NTSTATUS kLockNotGranted = static_cast<NTSTATUS>(0xC0000055);
+    return status == kSharingViolation || status == kCannotDelete || status == kFileLockConflict ||
+           status == kLockNotGranted;
+}

@@ -12,6 +12,10 @@ struct TreeRemovalReport {
     // In: schedule a file or folder that is in use (not a read-only file) for
     // deletion at the next restart, with the folders that hold it.
     bool scheduleInUse = false;
+    // In: asked before anything is scheduled, with the entry's path below dir
+    // ("" for dir itself): unless it answers true, the entry is not scheduled
+    // and counts as left. Not set: everything in use may be scheduled.
+    std::function<bool(const std::wstring& belowTop)> mayWaitForRestart;
     int scheduled = 0;               // files and folders scheduled for deletion at restart
     int left = 0;                    // files and folders that stay
     unsigned long firstError = 0;    // the Windows error of the first that stays
@@ -61,6 +65,14 @@ struct TreeTop {
 TreeTop OpenTreeTop(const std::string& dir);
 // Removes the tree whose top was opened, as RemoveDirTree(dir) does.
 void RemoveDirTree(TreeTop top, TreeRemovalReport& report);
+
+// Whether a file whose deletion the system refused with status (an NTSTATUS)
+// is in use, and so may wait for the restart: held without sharing its
+// deletion, locked, or a running program's (STATUS_CANNOT_DELETE; a read-only
+// file says the same, and its attribute tells it apart). No right to delete it
+// (STATUS_ACCESS_DENIED, which Windows' error codes merge with a running
+// program's) is no right at the restart either.
+bool IsFileInUse(long status);
 
 // A seam for tests: called during a walk with the full path of a folder (dir
 // itself included; wide, ending with a backslash) when it has been listed in

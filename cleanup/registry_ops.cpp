@@ -2,6 +2,7 @@
 
 #include <winternl.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/registry.h"
@@ -49,6 +50,24 @@ LONG DeleteHeldKey(const OpenLevel& level) {
     return static_cast<LONG>(RtlNtStatusToDosError(status));
 }
 
+// Opens name below parent as the key it is: a registry link (a key whose
+// SymbolicLinkValue names another key) opens as the link itself, never as the
+// key it leads to, so a link in a removed tree goes and what it names stays.
+LONG OpenAsItself(HKEY parent, const std::string& name, REGSAM access, UniqueHKey& key) {
+    HKEY opened = nullptr;
+    const LONG status = RegOpenKeyExA(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &opened);
+    if (status == ERROR_SUCCESS) key.reset(opened);
+    return status;
+}
+
+// Deletes a key that the walk cannot open to list (a leaf, or it stays), as
+// itself: a deletion by name (RegDeleteKeyA) would follow a link.
+LONG DeleteLeafAsItself(HKEY parent, const std::string& name) {
+    OpenLevel leaf;
+    const LONG opened = OpenAsItself(parent, name, DELETE, leaf.key);
+    return opened == ERROR_SUCCESS ? DeleteHeldKey(leaf) : opened;
+}
+
 // Deletes keyPath below base with its subtree, deepest keys first, and returns
 // the status of the deletion of keyPath itself. The way down is a list of open
 // keys on the heap, not the stack: Wine puts no limit on depth. Subkeys go from
@@ -58,20 +77,19 @@ LONG DeleteKeyBelow(HKEY base, const std::string& keyPath) {
     if (keyPath.empty()) return ERROR_INVALID_PARAMETER;
     std::vector<OpenLevel> way;
     auto descend = [&](HKEY parent, const std::string& name) {
-        HKEY opened = nullptr;
-        if (RegOpenKeyExA(parent, name.c_str(), 0, RegistryAccessor::kTreeDeleteAccess, &opened) != ERROR_SUCCESS)
-            return false;
-        way.push_back({UniqueHKey(opened), 0});
+        UniqueHKey opened;
+        if (OpenAsItself(parent, name, RegistryAccessor::kTreeDeleteAccess, opened) != ERROR_SUCCESS) return false;
+        way.push_back({std::move(opened), 0});
         return true;
     };
-    if (!descend(base, keyPath)) return RegDeleteKeyA(base, keyPath.c_str());
+    if (!descend(base, keyPath)) return DeleteLeafAsItself(base, keyPath);
     LONG status = ERROR_SUCCESS;
     while (!way.empty()) {
         std::string name;
         if (NextSubkey(way.back(), name)) {
             if (descend(way.back().key.get(), name)) continue;
             // Cannot be opened: delete it if it is a leaf, else give it up.
-            if (RegDeleteKeyA(way.back().key.get(), name.c_str()) != ERROR_SUCCESS) ++way.back().kept;
+            if (DeleteLeafAsItself(way.back().key.get(), name) != ERROR_SUCCESS) ++way.back().kept;
             continue;
         }
         status = DeleteHeldKey(way.back());

@@ -13,7 +13,8 @@
 std::string ReadRegString(HKEY root, const std::string& keyPath, const std::string& valueName);
 
 // Removes keyPath with its whole subtree, deepest keys first, at any depth (the
-// walk keeps its way down on the heap). Keys that cannot be removed stay, with
+// walk keeps its way down on the heap). A registry link, at keyPath or below
+// it, is removed as itself, never followed. Keys that cannot be removed stay, with
 // the keys above them. Returns the status of the removal of keyPath itself (for
 // a log; the run goes on whatever it is).
 LONG DeleteRegKey(HKEY root, const std::string& keyPath);

@@ -6,6 +6,8 @@
 // Explorer writes them out for programs: plain strings.
 inline constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
+// The machine's Windows folder (never a terminal server's folder of the user's
+// own); "" when the code page cannot spell it.
 std::string WindowsDirectory();
 std::string SystemDirectory();
 // The 32-bit system folder of 64-bit Windows (SysWOW64); "" on 32-bit Windows.

@@ -79,6 +79,8 @@ std::string WithoutLongPathPrefix(const std::string& path) {
 }
 
 std::wstring WithLongPathPrefix(const std::wstring& path) {
+    // Already behind the prefix: a second one would name no file ("\\?\UNC\?\C:\...").
+    if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
     if (path.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + path.substr(2);
     return L"\\\\?\\" + path;
 }

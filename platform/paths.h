@@ -33,7 +33,8 @@ std::string ParentOf(const std::string& folder);
 std::string WithoutLongPathPrefix(const std::string& path);
 
 // The path behind "\\?\", for the wide file functions at any length: "C:\x"
-// gives "\\?\C:\x" and "\\server\share\x" gives "\\?\UNC\server\share\x".
+// gives "\\?\C:\x" and "\\server\share\x" gives "\\?\UNC\server\share\x"; a
+// path already behind it is given back as it is.
 std::wstring WithLongPathPrefix(const std::wstring& path);
 
 // Names. A name in a path the program is given (a registry value) may hold no

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-LONG RegistryAccessor::OpenKey(const std::string& keyPath, REGSAM access) {
+LONG RegistryAccessor::OpenKey(const std::string& keyPath, REGSAM access, DWORD options) {
     HKEY key = nullptr;
-    const LONG status = RegOpenKeyExA(root_, keyPath.c_str(), 0, access, &key);
+    const LONG status = RegOpenKeyExA(root_, keyPath.c_str(), options, access, &key);
     if (status == ERROR_SUCCESS) current_.reset(key);
     return status;
 }

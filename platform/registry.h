@@ -24,9 +24,9 @@ public:
     HKEY Root() const { return root_; }
     HKEY CurrentKey() const { return current_.get(); }
 
-    // Opens keyPath below the root with access and makes it the current key;
-    // ERROR_SUCCESS, or the reason it cannot be opened so.
-    LONG OpenKey(const std::string& keyPath, REGSAM access);
+    // Opens keyPath below the root with access (and RegOpenKeyExA's options)
+    // and makes it the current key; ERROR_SUCCESS, or the reason it cannot be opened so.
+    LONG OpenKey(const std::string& keyPath, REGSAM access, DWORD options = 0);
 
     // The current value's text: "" when it is absent or has no data; throws
     // RegistryReadError when it cannot be read or is not a string type.

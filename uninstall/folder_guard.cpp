@@ -29,6 +29,29 @@ void AddStringValues(HKEY root, const char* keyPath, std::vector<std::string>& o
         out.push_back(value.type == REG_EXPAND_SZ ? ExpandedEnvironment(value.text, kMaxText) : value.text);
 }
 
+const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+
+// Every profile folder of the machine's profile list, whoever's (each
+// account's ProfileImagePath), and the list's own folders (the profiles'
+// folder, the default and public profiles), as the 64-bit view holds them.
+void AddProfileFolders(std::vector<std::string>& out) {
+    RegistryAccessor list(HKEY_LOCAL_MACHINE);
+    const REGSAM access = RegistryAccessor::kReadAccess | RegistryAccessor::kMachineView;
+    if (list.OpenKey(kProfileList, access | RegistryAccessor::kListAccess) != ERROR_SUCCESS) return;
+    for (const auto& value : list.StringValues(kMaxText))
+        out.push_back(value.type == REG_EXPAND_SZ ? ExpandedEnvironment(value.text, kMaxText) : value.text);
+    for (const std::string& sid : list.SubkeyNames()) {
+        RegistryAccessor profile(HKEY_LOCAL_MACHINE);
+        DWORD type = 0;
+        std::string path;
+        if (profile.OpenKey(std::string(kProfileList) + "\\" + sid, access) != ERROR_SUCCESS ||
+            profile.ReadBounded("ProfileImagePath", kMaxText, type, path) != ERROR_SUCCESS)
+            continue;
+        if (type == REG_EXPAND_SZ) out.push_back(ExpandedEnvironment(path, kMaxText));
+        if (type == REG_SZ) out.push_back(path);
+    }
+}
+
 // The canonical folder and every folder above it, up to its root.
 std::vector<std::string> SelfAndAncestors(std::string canonical) {
     std::vector<std::string> chain;
@@ -53,6 +76,7 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir) {
         AddStringValues(root, kUserShellFolders, folders);
         AddStringValues(root, kShellFolders, folders);
     }
+    AddProfileFolders(folders);
     return folders;
 }
 
@@ -81,23 +105,28 @@ bool InstallFolderIsRemovable(const std::string& installDir, const std::vector<s
     return true;
 }
 
-bool IsInsideProgramFiles(const std::string& installDir) {
-    const std::string folded = FoldedLongForm(installDir);
-    if (folded.empty()) return false;
+std::vector<std::string> ProgramFilesFolders() {
+    std::vector<std::string> folders;
     RegistryAccessor registry(HKEY_LOCAL_MACHINE);
     // The 64-bit view names all three on 64-bit Windows; 32-bit Windows ignores the flag.
     if (registry.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion",
                          RegistryAccessor::kReadAccess | RegistryAccessor::kMachineView) != ERROR_SUCCESS)
-        return false;
+        return folders;
     for (const char* name : {"ProgramFilesDir", "ProgramFilesDir (x86)", "ProgramW6432Dir"}) {
         DWORD type = 0;
         std::string data;
         // Plain strings only: expanding one would take the user's environment.
         if (registry.ReadBounded(name, MAX_PATH, type, data) != ERROR_SUCCESS || type != REG_SZ) continue;
         const std::string programFiles = FoldedLongForm(data);
-        if (!programFiles.empty() && folded.size() > programFiles.size() &&
-            IsSameOrInside(folded, programFiles))
-            return true;
+        if (!programFiles.empty()) folders.push_back(programFiles);
     }
+    return folders;
+}
+
+bool IsInsideProgramFiles(const std::string& installDir) {
+    const std::string folded = FoldedLongForm(installDir);
+    if (folded.empty()) return false;
+    for (const std::string& programFiles : ProgramFilesFolders())
+        if (folded.size() > programFiles.size() && IsSameOrInside(folded, programFiles)) return true;
     return false;
 }

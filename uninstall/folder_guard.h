@@ -9,10 +9,11 @@
 #include <vector>
 
 // Folders an installation folder must neither be nor contain: the Windows and
-// system folders, the profiles and Program Files folders, programsDir, and
-// every shell folder of the user and of all users as the registry names them
+// system folders, the profiles and Program Files folders, programsDir, every
+// shell folder of the user and of all users as the registry names them
 // ("User Shell Folders" expanded, and "Shell Folders"; values that are not
-// strings are passed over).
+// strings are passed over), and every profile folder of the machine's profile
+// list, whoever's.
 std::vector<std::string> ProtectedFolders(const std::string& programsDir);
 
 // True only when installDir passes InstallDirIsRemovable, is shorter than
@@ -27,5 +28,10 @@ bool InstallFolderIsRemovable(const std::string& installDir, const std::vector<s
 // Whether installDir lies below a Program Files folder as the machine's own
 // registry names them (HKLM, which only administrators change; the
 // environment is the user's to set): only there may what is in use wait for
-// deletion at the next restart, since no unelevated program can swap its path.
+// deletion at the next restart, and only where the folders' own rights let no
+// one else change its path (restart_rights.h).
 bool IsInsideProgramFiles(const std::string& installDir);
+
+// The Program Files folders as the machine's own registry names them, in the
+// folded long form ("" entries left out).
+std::vector<std::string> ProgramFilesFolders();

@@ -68,6 +68,23 @@ std::string VolumeRootOf(HANDLE file) {
     return root.data();
 }
 
+// The error of a call that failed, never 0 (Wine's MoveFileExW may leave none).
+DWORD ErrorOfFailure() {
+    const DWORD error = GetLastError();
+    return error ? error : ERROR_GEN_FAILURE;
+}
+
+// The path the file is reached by as the system spells it ("\\?\C:\..." or
+// "\\?\UNC\..."), without that prefix; "" when it cannot be had.
+std::wstring WidePathOf(HANDLE file) {
+    std::vector<wchar_t> buffer(32768);
+    const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= buffer.size()) return L"";
+    const std::wstring path(buffer.data(), length);
+    return path.compare(0, 4, L"\\\\?\\") == 0 ? path.substr(4) : path;
+}
+
 }  // namespace
 
 bool OwnProgramFile(FileIdentity& identity) {
@@ -80,7 +97,9 @@ bool OwnProgramFile(FileIdentity& identity) {
     return file && IdentityOf(file.get(), identity);
 }
 
-unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder) {
+unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder,
+                              unsigned long& folderStays) {
+    folderStays = ERROR_SUCCESS;
     const std::string windows = WindowsDirectory();
     if (windows.empty()) return ERROR_PATH_NOT_FOUND;
     const std::string temp = WithTrailingBackslash(windows) + "Temp";
@@ -110,14 +129,26 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
     // Fails on a folder that exists already: nothing someone else made is used.
     if (!CreateDirectoryW(aside.c_str(), &attributes)) return GetLastError();
     const std::wstring moved = aside + L"\\" + name;
+    const std::wstring original = WidePathOf(file);
+    if (original.empty()) {
+        const DWORD error = GetLastError();
+        RemoveDirectoryW(aside.c_str());
+        return error ? error : ERROR_PATH_NOT_FOUND;
+    }
     if (const DWORD error = RenameTo(file, moved)) {
         RemoveDirectoryW(aside.c_str());
         return error;
     }
     // The file first: a folder is deleted at restart only once it is empty.
-    MoveFileExW(WithLongPathPrefix(moved).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    MoveFileExW(WithLongPathPrefix(aside).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    if (!MoveFileExW(WithLongPathPrefix(moved).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        const DWORD error = ErrorOfFailure();
+        // Moved out but never deleted, it would stay for good: back where it was, as a file in use.
+        if (RenameTo(file, original) == ERROR_SUCCESS) RemoveDirectoryW(aside.c_str());
+        return error;
+    }
     folder = asidePath;
+    if (!MoveFileExW(WithLongPathPrefix(aside).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+        folderStays = ErrorOfFailure();
     return ERROR_SUCCESS;
 }
 

@@ -19,8 +19,12 @@ bool OwnProgramFile(FileIdentity& identity);
 // that exists already) on the file's own volume, since a rename cannot cross
 // volumes: in the Windows folder's Temp, or at the root of the file's volume
 // when that is another one. Returns 0 with the new folder in folder, or the
-// Windows error.
-unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder);
+// Windows error; where the file cannot be left for deletion at the restart, it
+// is moved back and the folder removed (the error is returned). folderStays:
+// 0, or why the folder itself cannot be left for deletion at the restart (it
+// then stays, empty).
+unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder,
+                              unsigned long& folderStays);
 
 // A seam for tests: the file is taken to lie on another volume than the
 // Windows folder (its new folder is then made at the root of its volume).

@@ -8,9 +8,20 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "uninstall/run_log.h"
 
 namespace {
+
+WindowLookupHook windowLookupHook = nullptr;
+
+// Whether window still exists, is of className and belongs to processId.
+bool WindowIsStill(HWND window, const std::string& className, DWORD processId) {
+    char name[257] = {};
+    DWORD owner = 0;
+    return IsWindow(window) && GetWindowThreadProcessId(window, &owner) != 0 && owner == processId &&
+           GetClassNameA(window, name, sizeof name) > 0 && EqualsIgnoreCase(name, className);
+}
 
 std::string ImagePathOf(HANDLE process) {
     std::vector<char> buffer(32768);
@@ -29,6 +40,37 @@ bool EndProcess(HANDLE process) {
     GetExitCodeProcess(process, &exitCode);
     return TerminateProcess(process, exitCode) != 0;
 }
+
+WindowOwnerEnd TerminateByWindowClass(const std::string& className) {
+    WindowOwnerEnd end;
+    const HWND window = FindWindowA(className.c_str(), nullptr);
+    if (!window) return end;
+    DWORD found = 0;
+    GetWindowThreadProcessId(window, &found);
+    end.processId = found;
+    if (windowLookupHook) windowLookupHook(window, end.processId);
+    const UniqueHandle process(
+        OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, end.processId));
+    if (!process) {
+        end.outcome = WindowOwnerEnd::NotEnded;
+        end.error = GetLastError();
+        return end;
+    }
+    // Held open, the process keeps its id: the window's owner now is the process held, or nothing is ended.
+    if (!WindowIsStill(window, className, end.processId)) {
+        end.outcome = WindowOwnerEnd::Changed;
+        return end;
+    }
+    if (EndProcess(process.get())) {
+        end.outcome = WindowOwnerEnd::Ended;
+    } else {
+        end.outcome = WindowOwnerEnd::NotEnded;
+        end.error = GetLastError();
+    }
+    return end;
+}
+
+void SetWindowLookupHook(WindowLookupHook hook) { windowLookupHook = hook; }
 
 void EndProcessesInside(const std::string& installDir, unsigned long pauseMs, RunLog& log) {
     const std::string folder = FoldedLongForm(installDir);

@@ -16,3 +16,27 @@ void EndProcessesInside(const std::string& installDir, unsigned long pauseMs, Ru
 // to read the exit code it ends with: the one it has, STILL_ACTIVE while it runs),
 // as the run ends each of the product's programs; whether it was ended.
 bool EndProcess(HANDLE process);
+
+// How the owner of the first top-level window of a class fared.
+struct WindowOwnerEnd {
+    enum Outcome {
+        NotRunning,  // no window of the class
+        Ended,       // its owner was ended
+        Changed,     // once its process was opened, the window was gone or another's: nothing ended
+        NotEnded,    // its process could not be opened or ended (error)
+    } outcome = NotRunning;
+    unsigned long processId = 0;
+    unsigned long error = 0;
+};
+
+// Ends the process that owns the first top-level window of className, wherever
+// its program lies. A process id may be given to another process as soon as
+// its owner ends: only once the process is opened (its handle keeps the id
+// from being reused) and the window is seen to be still there, of that class
+// and that process's, is it ended.
+WindowOwnerEnd TerminateByWindowClass(const std::string& className);
+
+// A seam for tests: called between the look-up of the window's owner and the
+// opening of its process, with the window and the id found, which it may change.
+using WindowLookupHook = void (*)(HWND window, unsigned long& processId);
+void SetWindowLookupHook(WindowLookupHook hook);

@@ -5,6 +5,7 @@
 #include "uninstall/folder_paths.h"
 #include "uninstall/own_file.h"
 #include "uninstall/profiles.h"
+#include "uninstall/restart_rights.h"
 #include "uninstall/run_log.h"
 
 namespace {
@@ -52,20 +53,31 @@ ProductFolder OpenProductFolder(const std::string& dir) {
 }
 
 void RemoveProductFolder(ProductFolder folder, bool mayDefer, RunLog& log, const FileIdentity* ownFile) {
-    log.RemovesFolder(folder.dir);
+    const std::string dir = folder.dir;
+    log.RemovesFolder(dir);
     if (folder.throughLink) return LeaveProductFolder(folder, kThroughLink, log);
     TreeRemovalReport report;
     report.scheduleInUse = mayDefer;
+    const RestartRights rights(mayDefer ? dir : std::string());
+    std::string notScheduled;
+    report.mayWaitForRestart = [&](const std::wstring& belowTop) {
+        std::string why;
+        if (rights.Allow(belowTop, why)) return true;
+        if (notScheduled.empty()) notScheduled = why;
+        return false;
+    };
     std::string asideFolder;
+    unsigned long asideFolderStays = 0;
     if (ownFile) {
         report.ownFile = ownFile;
         report.setAside = [&](HANDLE file, const std::wstring& name) {
-            return SetOwnFileAside(file, name, asideFolder);
+            return SetOwnFileAside(file, name, asideFolder, asideFolderStays);
         };
     }
-    const std::string dir = folder.dir;
     const bool before = PathExists(dir);
     RemoveDirTree(std::move(folder.top), report);
+    if (!notScheduled.empty())
+        log.Line(dir + ": what is in use there is not left for deletion at the next restart, since " + notScheduled);
     if (report.topIsLink) log.Line(dir + ": a link; only the link is removed, never what it leads to");
     if (report.ownFileFound) {
         log.Line(report.setAsideError == 0
@@ -73,6 +85,8 @@ void RemoveProductFolder(ProductFolder folder, bool mayDefer, RunLog& log, const
                            ", which goes at the next restart"
                      : "the uninstaller's own file: not moved out, " + WhyNotSetAside(report.setAsideError) +
                            "; it counts as a file in use");
+        // Its file goes at the restart, but not the folder made for it.
+        if (report.setAsideError == 0 && asideFolderStays) log.Removal(asideFolder, true, true, false, asideFolderStays);
     }
     log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0, report.firstError);
     // What stays, by name, for the administrator who must free it before the next run.

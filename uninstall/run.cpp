@@ -94,10 +94,33 @@ std::string RootName(HKEY root) {
     return "HKEY_CLASSES_ROOT";
 }
 
-bool IsPresent(const RegTarget& target) {
-    RegistryAccessor registry(target.root);
-    if (registry.OpenKey(target.keyPath, RegistryAccessor::kReadAccess) != ERROR_SUCCESS) return false;
+// Where a target lives. A key of HKEY_CLASSES_ROOT is the merged view of two:
+// the machine's classes and the running user's, whose copy hides the machine's;
+// the key goes from each. Both in the program's own registry view, as the
+// merged view would show it.
+struct RegPlace {
+    HKEY root;
+    std::string keyPath;
+};
+
+std::vector<RegPlace> PlacesOf(const RegTarget& target) {
+    if (target.root != HKEY_CLASSES_ROOT) return {{target.root, target.keyPath}};
+    const std::string classes = std::string("Software\\Classes\\") + target.keyPath;
+    return {{HKEY_LOCAL_MACHINE, classes}, {HKEY_CURRENT_USER, classes}};
+}
+
+// A key is there even when it is a link that leads nowhere: it is looked at as itself.
+bool IsPresent(const RegTarget& target, const RegPlace& place) {
+    RegistryAccessor registry(place.root);
+    const DWORD options = target.what == RegRemoval::Key ? REG_OPTION_OPEN_LINK : 0;
+    if (registry.OpenKey(place.keyPath, RegistryAccessor::kReadAccess, options) != ERROR_SUCCESS) return false;
     return target.what == RegRemoval::Key || registry.HasValue(target.valueName);
+}
+
+bool IsPresent(const RegTarget& target) {
+    for (const RegPlace& place : PlacesOf(target))
+        if (IsPresent(target, place)) return true;
+    return false;
 }
 
 void Say(const RunOptions& options, const char* text) {
@@ -125,24 +148,23 @@ Installation ReadInstallation(RunLog& log) {
     return found;
 }
 
-// Ends the process that owns the first top-level window of className, if any;
-// returns its process id, or 0 when nothing was ended.
-unsigned long TerminateByWindowClass(const std::string& className) {
-    const HWND window = FindWindowA(className.c_str(), nullptr);
-    if (!window) return 0;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    UniqueHandle process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    return process && EndProcess(process.get()) ? processId : 0;
+std::string Described(const WindowOwnerEnd& end) {
+    const std::string process = "process " + std::to_string(end.processId);
+    switch (end.outcome) {
+        case WindowOwnerEnd::NotRunning: return "not running";
+        case WindowOwnerEnd::Ended: return "ended " + process;
+        case WindowOwnerEnd::Changed:
+            return "its window was gone or another process's once " + process + " was opened; nothing ended";
+        case WindowOwnerEnd::NotEnded: break;
+    }
+    return process + " cannot be ended, Windows error " + std::to_string(end.error);
 }
 
 // The product's programs by their windows, each followed by a pause in which it ends.
 void StopProductPrograms(RunLog& log) {
     const StepTimer timer(log, "ending the product's programs by their window classes");
     for (const char* windowClass : kProductWindowClasses) {
-        const unsigned long ended = TerminateByWindowClass(windowClass);
-        log.Line(std::string("program ") + windowClass + ": " +
-                 (ended ? "ended process " + std::to_string(ended) : "not running"));
+        log.Line(std::string("program ") + windowClass + ": " + Described(TerminateByWindowClass(windowClass)));
         Sleep(kPauseAfterStopMs);
     }
 }
@@ -160,7 +182,10 @@ void EndProgramsInsideFolder(const std::string& installDir, bool ownFolder, RunL
 
 // The product's information file in the Windows directory, whatever its marks.
 void RemoveInfoFile(RunLog& log) {
-    const std::string path = WindowsDirectory() + kInfoFileName;
+    const std::string windows = WindowsDirectory();
+    // Without it, the name alone would land on the current drive.
+    if (windows.empty()) return log.Skipped(kInfoFileName + 1, "the Windows folder cannot be spelt in the code page");
+    const std::string path = windows + kInfoFileName;
     const bool before = PathExists(path);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
@@ -217,9 +242,14 @@ void RemoveRegistryTraces(bool somethingStays, RunLog& log) {
             continue;
         }
         const bool before = IsPresent(target);
-        const LONG status = target.what == RegRemoval::Key
-                                ? DeleteRegKey(target.root, target.keyPath)
-                                : DeleteRegValue(target.root, target.keyPath, target.valueName);
+        LONG status = ERROR_FILE_NOT_FOUND;
+        for (const RegPlace& place : PlacesOf(target)) {
+            if (!IsPresent(target, place)) continue;
+            const LONG removed = target.what == RegRemoval::Key
+                                     ? DeleteRegKey(place.root, place.keyPath)
+                                     : DeleteRegValue(place.root, place.keyPath, target.valueName);
+            if (status == ERROR_FILE_NOT_FOUND || removed != ERROR_SUCCESS) status = removed;
+        }
         std::string label = RootName(target.root) + "\\" + target.keyPath;
         if (target.what == RegRemoval::Value) label += " value " + std::string(target.valueName);
         log.Removal(label, before, IsPresent(target), false, static_cast<unsigned long>(status));

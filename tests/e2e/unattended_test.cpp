@@ -8,6 +8,7 @@
 
 #include "platform/paths.h"
 #include "uninstall_fixture.h"
+#include "../support/keys.h"
 #include "../support/link_trees.h"
 #include "../support/scope_exit.h"
 #include "../support/test_names.h"
@@ -241,6 +242,32 @@ TEST_F(Unattended, DeepTreeWithForeignNamesGoesWhole) {
     ExpectAllProductTracesGone();
 }
 
+// A key of HKEY_CLASSES_ROOT is the machine's (HKLM\Software\Classes), and
+// where the user made a copy of it, the user's too (HKCU\Software\Classes),
+// which the merged view shows instead: both go.
+TEST_F(Unattended, ClassKeysGoFromTheMachinesClassesAndTheUsersCopy) {
+    const std::vector<std::string> copies = {"Software\\Classes\\.qx", "Software\\Classes\\qxfile",
+                                             "Software\\Classes\\CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}"};
+    const ScopeExit removeCopies([&] {
+        for (const std::string& copy : copies) RemoveKeyTree(HKEY_CURRENT_USER, copy);
+    });
+    for (const std::string& copy : copies) {
+        LONG status = ERROR_SUCCESS;
+        const UniqueHKey key = CreateKey(HKEY_CURRENT_USER, copy + "\\shell\\open", status);
+        ASSERT_EQ(status, ERROR_SUCCESS) << copy;
+        ASSERT_TRUE(OpenKey(HKEY_LOCAL_MACHINE, copy, KEY_READ)) << copy << ": the machine's was not planted";
+    }
+
+    const RunResult result = Run("/quiet", {Answer::None});
+
+    EXPECT_EQ(result.exitCode, kSuccess);
+    for (const std::string& copy : copies) {
+        EXPECT_FALSE(OpenKey(HKEY_CURRENT_USER, copy, KEY_READ)) << "HKCU\\" << copy << " is still there";
+        EXPECT_FALSE(OpenKey(HKEY_LOCAL_MACHINE, copy, KEY_READ)) << "HKLM\\" << copy << " is still there";
+    }
+    ExpectAllProductTracesGone();
+}
+
 // A file of the installation folder held open without sharing.
 class HeldFile : public Unattended, public ::testing::WithParamInterface<bool> {};
 
@@ -263,6 +290,24 @@ TEST_P(HeldFile, StaysWithItsFoldersForTheNextRestartAndTheRestGoes) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, HeldFile, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "quiet" : "interactive"; });
+
+// An installation record spelled behind "\\?\": what is in use waits for the
+// restart under its own path, not under a second prefix that names no file.
+TEST_F(Unattended, HeldFileOfARecordSpelledWithTheLongPathPrefixIsScheduledByItsPath) {
+    SetRecordString("\\\\?\\" + layout.installDir);
+    const std::string held = layout.installDir + "\\data\\held.dat";
+    WriteTextFile(held, "in use");
+    StartedProcess holder = StartFileHolder(held);
+
+    const RunResult result = Run("/quiet", {Answer::None});
+
+    EXPECT_EQ(result.exitCode, kRestart);
+    EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
+    const std::vector<std::string> pending = PendingDeletions();
+    EXPECT_EQ(pending.size(), 3u);
+    for (const std::string& path : {held, layout.installDir + "\\data", layout.installDir})
+        EXPECT_TRUE(IsPendingDeletion(path)) << path << " is not scheduled by its path";
+}
 
 // No run removes a read-only file (the run never changes a file's marks): the
 // product stays registered until someone clears it, and the log names it.
@@ -507,6 +552,62 @@ INSTANTIATE_TEST_SUITE_P(Places, HeldWhereNoRestartMayDelete,
                                            UnscheduledCase{"installationFolderOutsideProgramFiles",
                                                            "C:\\Tolvane 8", false}),
                          ByLabel());
+
+// In Program Files, but on the way to the file in use a folder that someone
+// else than the system and the administrators may change (or owns): a user
+// could swap it for a link before the restart. Nothing is scheduled, the file
+// stays, and the run says why.
+struct RightsOnTheWayCase {
+    const char* label;
+    const char* folder;  // below the installation folder ("" for itself; "..\\" for Program Files)
+    const char* sddl;
+    const char* why;     // in the log
+};
+void PrintTo(const RightsOnTheWayCase& c, std::ostream* os) { *os << c.label; }
+
+class RightsOnTheWay : public Unattended, public ::testing::WithParamInterface<RightsOnTheWayCase> {};
+
+TEST_P(RightsOnTheWay, LeaveWhatIsInUseUnscheduledAndTheQuietRunFails) {
+    const RightsOnTheWayCase& c = GetParam();
+    const std::string folder = std::string(c.folder) == "..\\"
+                                   ? layout.installDir.substr(0, layout.installDir.rfind('\\') + 1)
+                                   : layout.installDir + "\\" + c.folder;
+    SetFolderRights({folder + "|" + c.sddl});
+    const std::string held = layout.installDir + "\\data\\held.dat";
+    WriteTextFile(held, "in use");
+    const std::string log = "C:\\logs\\rights.log";
+    MakeFolders("C:\\logs");
+    RemoveAfterTheTest(log);
+    {
+        StartedProcess holder = StartFileHolder(held);
+        const RunResult result = Run("/quiet /log=" + log, {Answer::None});
+        EXPECT_EQ(result.exitCode, kFatal);
+        EXPECT_TRUE(PathExists(held));
+    }
+    EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
+    EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find(layout.installDir + "\\: what is in use there is not left for deletion at the next restart, since " +
+                        c.why),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(layout.installDir + "\\: left, Windows error"), std::string::npos) << text;
+    ForceRemoveTree(layout.installDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RightsOnTheWay,
+    ::testing::Values(
+        RightsOnTheWayCase{"usersMayWriteInTheInstallationFolder", "",
+                           "O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)",
+                           "C:\\PROGRAM FILES\\TOLVANE 8\\: S-1-5-32-545 may write to it"},
+        RightsOnTheWayCase{"usersMayAddAFolderToASubfolder", "data\\",
+                           "O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x4;;;BU)",
+                           "a folder inside C:\\PROGRAM FILES\\TOLVANE 8\\: S-1-5-32-545 may add a folder to it"},
+        RightsOnTheWayCase{"programFilesOwnedByAUser", "..\\",
+                           "O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                           "C:\\PROGRAM FILES\\: its owner is S-1-5-21-1-2-3-1001"}),
+    ByLabel());
 
 // Planted from the Linux side: a log path that is a link to another file, and
 // one that is a second name (hard link) of another file. Neither is written.

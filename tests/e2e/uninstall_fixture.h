@@ -9,6 +9,7 @@
 #include "../support/restart.h"
 #include "../tools/installation.h"
 #include "../tools/session.h"
+#include "uninstall/restart_rights.h"
 
 inline bool operator==(const SeenDialog& a, const SeenDialog& b) {
     return a.caption == b.caption && a.text == b.text && a.buttons == b.buttons;
@@ -59,6 +60,7 @@ protected:
         ASSERT_FALSE(layout.programsDir.empty());
         ASSERT_FALSE(layout.desktopDir.empty());
         PlantInstallation(layout);
+        SetFolderRights({});
     }
     void TearDown() override {
         programs.clear();
@@ -67,7 +69,19 @@ protected:
         ClearInstallation(layout);
         ClearPendingDeletions();
         for (const std::string& file : filesOfTheTest) DeleteFileA(file.c_str());
+        SetEnvironmentVariableA(kFolderRightsVariable, nullptr);
     }
+
+    // Wine keeps no access lists (it makes each folder's up, owned by its user):
+    // the runs take each folder's rights from here instead, only administrators'
+    // unless named in others ("FOLDER|SDDL" lines, FOLDER with a trailing backslash).
+    static void SetFolderRights(const std::vector<std::string>& others) {
+        std::string lines;
+        for (const std::string& line : others) lines += line + "\n";
+        lines += std::string("*|") + kAdministratorsOnlySddl;
+        SetEnvironmentVariableA(kFolderRightsVariable, lines.c_str());
+    }
+    static constexpr const char* kAdministratorsOnlySddl = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
     // A file the test makes outside the installation (a log): deleted in TearDown,
     // so that a failed ASSERT_* does not leave it behind.

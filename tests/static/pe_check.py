@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks a built Uninst.exe without running it: the kind of program it is
-(PE32 for the 32-bit build, PE32+ for the 64-bit one, a Windows GUI program),
+(PE32 for the 32-bit build, PE32+ for the 64-bit one, a Windows GUI program
+aware of a terminal server),
 that it needs no DLL but Windows' own (the MinGW runtime is linked in), and
 that it carries its manifest (administrator rights) and a version resource of
 the project's version. With --release, also that it carries no debugging data:
@@ -11,6 +12,7 @@ import struct
 import sys
 
 RT_VERSION, RT_MANIFEST = 16, 24
+TERMINAL_SERVER_AWARE = 0x8000  # IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE
 MACHINE = {"win32": (0x014C, 0x10B, "PE32"), "win64": (0x8664, 0x20B, "PE32+")}
 # The DLLs Windows always loads from its system folder (the KnownDLLs of
 # Windows 7 and later, and ntdll): an import of any other (version.dll,
@@ -35,7 +37,7 @@ class Pe:
          _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         self.magic = struct.unpack_from("<H", data, optional)[0]
-        self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
+        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", data, optional + 68)
         directories = optional + (96 if self.magic == 0x10B else 112)
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
         table = optional + optional_size
@@ -139,6 +141,9 @@ def problems(path, arch, version, release=False):
         yield "not a %s program for %s (machine %#x, magic %#x)" % (kind, arch, pe.machine, pe.magic)
     if pe.subsystem != 2:
         yield "not a Windows GUI program (subsystem %d)" % pe.subsystem
+    if not pe.dll_characteristics & TERMINAL_SERVER_AWARE:
+        yield ("not marked as aware of a terminal server (DllCharacteristics %#x): on a Remote Desktop "
+               "host it would get a Windows folder of the user's own" % pe.dll_characteristics)
     for dll in pe.imports():
         if dll.lower() not in SYSTEM_DLLS:
             yield "needs %s, which Windows does not always load from its system folder" % dll
@@ -175,7 +180,7 @@ def main():
         print("FAIL: %s: %s" % (path, problem))
     if found:
         return 1
-    print("%s: %s GUI program, Windows DLLs only, manifest and version %s%s" %
+    print("%s: %s GUI program aware of a terminal server, Windows DLLs only, manifest and version %s%s" %
           (path, MACHINE[arch][2], version, ", no debugging sections or symbols" if release else ""))
     return 0
 

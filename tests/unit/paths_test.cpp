@@ -29,8 +29,13 @@ TEST(LongPathPrefix, IsTakenOffADrivesOrShareAndPutOnAgain) {
     for (const std::string path : {"\\\\?\\GLOBALROOT\\Device\\x", "\\\\?\\Volume{1}\\x", "\\\\?\\UNC\\",
                                    "\\\\?\\C:", "\\\\.\\C:\\x", "C:\\x", ""})
         EXPECT_EQ(WithoutLongPathPrefix(path), path) << path;
-    EXPECT_EQ(WithLongPathPrefix(L"C:\\x"), L"\\\\?\\C:\\x");
-    EXPECT_EQ(WithLongPathPrefix(L"\\\\server\\share\\x"), L"\\\\?\\UNC\\server\\share\\x");
+    struct Put { std::wstring plain, prefixed; };
+    for (const Put& c : {Put{L"C:\\x", L"\\\\?\\C:\\x"},
+                         Put{L"\\\\server\\share\\x", L"\\\\?\\UNC\\server\\share\\x"},
+                         // Already behind the prefix: never a second one.
+                         Put{L"\\\\?\\C:\\x", L"\\\\?\\C:\\x"},
+                         Put{L"\\\\?\\UNC\\server\\share\\x", L"\\\\?\\UNC\\server\\share\\x"}})
+        EXPECT_EQ(WithLongPathPrefix(c.plain), c.prefixed) << std::string(c.plain.begin(), c.plain.end());
 }
 
 TEST(ParentOf, IsTheFolderAboveUpToTheRoot) {

@@ -531,3 +531,35 @@ TEST_F(DirTree, FileHeldOpenByAnotherProgramStaysAndTheRestGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only a file in use may wait for the restart: why its deletion was refused, as
+// the system says it. A denial of the right to delete it (which Windows' error
+// codes merge with a running program's file) stays a denial at the restart.
+struct RefusalCase {
+    const char* label;
+    long status;
+    bool inUse;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
+
+class FileRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(FileRefusal, WaitsForTheRestartOnlyWhenTheFileIsInUse) {
+    EXPECT_EQ(IsFileInUse(GetParam().status), GetParam().inUse);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, FileRefusal,
+    ::testing::Values(RefusalCase{"heldWithoutSharing", static_cast<long>(0xC0000043), true},
+                      RefusalCase{"aRunningProgram", static_cast<long>(0xC0000121), true},
+                      RefusalCase{"locked", static_cast<long>(0xC0000054), true},
+                      RefusalCase{"lockNotGranted", static_cast<long>(0xC0000055), true},
+                      RefusalCase{"noRightToDelete", static_cast<long>(0xC0000022), false},
+                      RefusalCase{"deletePending", static_cast<long>(0xC0000056), false},
+                      RefusalCase{"gone", static_cast<long>(0xC0000034), false},
+                      RefusalCase{"deleted", 0, false}),
+    ByLabel());
+
+}  // namespace

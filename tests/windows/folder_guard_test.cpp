@@ -158,4 +158,43 @@ TEST(ProtectedFolders, OnlyReadAndPassOverValuesThatAreNoFolders) {
     EXPECT_EQ(ReadString(HKEY_CURRENT_USER, kShellFolders, "Desktop", RRF_RT_REG_SZ), desktop);
 }
 
+// Another user's profile folder, as the machine's profile list names it (an
+// expandable path), and the folder holding it: neither may be emptied, while
+// a folder inside it, or beside it, may.
+struct ProfileCase {
+    const char* label;
+    const char* installDir;
+    bool removable;
+};
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.label; }
+
+class ProfileFolder : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(ProfileFolder, OfAnyUserIsRefusedWithTheFoldersAboveIt) {
+    const std::string entry =
+        "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-1-2-3-4321";
+    const ScopeExit removeEntry([&] { RegDeleteKeyExA(HKEY_LOCAL_MACHINE, entry.c_str(), KEY_WOW64_64KEY, 0); });
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, entry.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char path[] = "%SystemDrive%\\profiles-test\\someone";
+    const LONG set = RegSetValueExA(key, "ProfileImagePath", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(path),
+                                    sizeof path);
+    RegCloseKey(key);
+    ASSERT_EQ(set, ERROR_SUCCESS);
+
+    const TreeTop top = OpenTreeTop(GetParam().installDir);
+    EXPECT_EQ(InstallFolderIsRemovable(GetParam().installDir, ProtectedFolders(""), top.handle.get()),
+              GetParam().removable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileFolder,
+                         ::testing::Values(ProfileCase{"itself", "C:\\profiles-test\\someone", false},
+                                           ProfileCase{"upperCase", "C:\\PROFILES-TEST\\SOMEONE\\", false},
+                                           ProfileCase{"aboveIt", "C:\\profiles-test", false},
+                                           ProfileCase{"insideIt", "C:\\profiles-test\\someone\\Tolvane 8", true},
+                                           ProfileCase{"besideIt", "C:\\profiles-test\\other", true}),
+                         ByLabel());
+
 }  // namespace

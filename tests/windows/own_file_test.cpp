@@ -8,18 +8,26 @@
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/handles.h"
 #include "support/files.h"
 #include "support/restart.h"
 #include "support/scope_exit.h"
 #include "tools/session.h"
 #include "uninstall/own_file.h"
 #include "uninstall/product_traces.h"
+#include "uninstall/restart_rights.h"
 #include "uninstall/run_log.h"
 #include "support/test_names.h"
 
 namespace {
 
-const char kFolder[] = "C:\\own-file-test";
+// In Program Files, where what is in use may wait for the restart.
+const char kFolder[] = "C:\\Program Files\\own-file-test";
+
+// Wine keeps no access lists: every folder's are taken to be only administrators'.
+void SetAdministratorsOnlyRights() {
+    SetEnvironmentVariableA(kFolderRightsVariable, "*|O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+}
 
 struct MoveCase {
     const char* label;
@@ -32,6 +40,7 @@ void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.label; }
 class OwnFile : public ::testing::TestWithParam<MoveCase> {
 protected:
     void SetUp() override {
+        SetAdministratorsOnlyRights();
         ClearPendingDeletions();
         WriteTextFile(std::string(kFolder) + "\\data\\a.txt", "a");
         WriteTextFile(std::string(kFolder) + "\\b.txt", "b");
@@ -40,6 +49,7 @@ protected:
     }
     void TearDown() override {
         SetOwnFileOnAnotherVolume(false);
+        SetEnvironmentVariableA(kFolderRightsVariable, nullptr);
         RemoveSetAsideFolders();
         ClearPendingDeletions();
         ForceRemoveTree(kFolder);
@@ -100,11 +110,50 @@ INSTANTIATE_TEST_SUITE_P(Volumes, OwnFile,
                                            MoveCase{"besideAFileThatStaysInProgramFiles", false, true, true}),
                          ByLabel());
 
+// Where nothing can be left for deletion at the restart (the system's list of
+// them is no list), the program's own file is not moved out to stay there for
+// good: it stays in its folder, as a file in use, and counts as left.
+TEST(OwnFileOnly, StaysWhereItIsWhenItsDeletionCannotWaitForTheRestart) {
+    SetAdministratorsOnlyRights();
+    ClearPendingDeletions();
+    const ScopeExit cleanup([] {
+        SetEnvironmentVariableA(kFolderRightsVariable, nullptr);
+        ClearPendingDeletions();
+        ForceRemoveTree(kFolder);
+    });
+    const std::string own = std::string(kFolder) + "\\bin\\Owner.exe";
+    MakeFolders(std::string(kFolder) + "\\bin");
+    ASSERT_TRUE(CopyFileA(ProgramBeside("window_owner.exe").c_str(), own.c_str(), FALSE));
+    std::vector<StartedProcess> running;
+    running.emplace_back(own, "TOwnFileUnlisted");
+    Sleep(300);
+    ASSERT_FALSE(running.back().HasEnded());
+    FileIdentity identity;
+    ASSERT_TRUE(IdentityOf(own, identity));
+    const DWORD notAList = 1;
+    ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
+                              "PendingFileRenameOperations", REG_DWORD, &notAList, sizeof notAList),
+              ERROR_SUCCESS);
+
+    RunLog log;
+    RemoveProductFolder(kFolder, true, log, &identity);
+
+    EXPECT_TRUE(PathExists(own));
+    EXPECT_TRUE(Contains(log.Text(), "the uninstaller's own file: not moved out, Windows error")) << log.Text();
+    EXPECT_TRUE(log.AnyLeft());
+    EXPECT_FALSE(log.AnyScheduled());
+    WIN32_FIND_DATAA found;
+    const UniqueFind aside(FindFirstFileA((WindowsDirectory() + "\\Temp\\Uninst-*").c_str(), &found));
+    EXPECT_FALSE(aside) << "a folder was made for it and stays: " << found.cFileName;
+}
+
 // Another program running from the folder, and a file held open there, are
 // files in use like any other: only the running program's own file is moved.
 TEST(OwnFileOnly, AnotherRunningProgramOfTheFolderIsAFileInUse) {
+    SetAdministratorsOnlyRights();
     ClearPendingDeletions();
     const ScopeExit cleanup([] {
+        SetEnvironmentVariableA(kFolderRightsVariable, nullptr);
         RemoveSetAsideFolders();
         ClearPendingDeletions();
         ForceRemoveTree(kFolder);

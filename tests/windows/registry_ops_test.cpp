@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <winternl.h>
+
+#include <vector>
 
 #include "cleanup/registry_ops.h"
 #include "platform/registry.h"
@@ -224,5 +227,95 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteStatusCase{"absent", "", "absent", ERROR_FILE_NOT_FOUND},
                       DeleteStatusCase{"absentBelowAbsent", "", "absent\\deeper", ERROR_FILE_NOT_FOUND}),
     [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+
+namespace {
+
+// Not declared by the SDK headers; exported by ntdll.dll since NT 3.1.
+extern "C" NTSTATUS NTAPI NtQueryKey(HANDLE key, int infoClass, PVOID info, ULONG length, PULONG resultLength);
+extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
+constexpr int kKeyNameInformation = 3;
+
+// The key's full name as the kernel knows it ("\REGISTRY\USER\S-1-5-...\..."), which a link names.
+std::wstring KernelNameOf(HKEY key) {
+    std::vector<ULONG> buffer(8192);
+    ULONG size = 0;
+    if (NtQueryKey(key, kKeyNameInformation, buffer.data(), static_cast<ULONG>(buffer.size() * sizeof(ULONG)),
+                   &size) != 0)
+        return L"";
+    return std::wstring(reinterpret_cast<const wchar_t*>(&buffer[1]), buffer[0] / sizeof(wchar_t));
+}
+
+// A registry link below the scratch key, leading to another key of it; removed
+// as itself after the test, whatever the removal under test did.
+class RegistryLink : public RegistryOps {
+protected:
+    void MakeLink(const std::string& rel, const std::string& targetRel) {
+        const UniqueHKey target = OpenKey(HKEY_CURRENT_USER, scratch.Sub(targetRel), KEY_READ);
+        ASSERT_TRUE(target);
+        const std::wstring targetName = KernelNameOf(target.get());
+        ASSERT_FALSE(targetName.empty());
+        const std::string narrow = scratch.Sub(rel);
+        const std::wstring path(narrow.begin(), narrow.end());
+        HKEY link = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                                  KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr),
+                  ERROR_SUCCESS);
+        const UniqueHKey owned(link);
+        ASSERT_EQ(RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK,
+                                 reinterpret_cast<const BYTE*>(targetName.data()),
+                                 static_cast<DWORD>(targetName.size() * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        links.push_back(scratch.Sub(rel));
+        ASSERT_TRUE(scratch.ValueExists(rel, "v")) << "the link does not lead to its target";
+    }
+    bool LinkExists(const std::string& path) const {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    }
+    void TearDown() override {
+        for (const std::string& link : links) {
+            HKEY key = nullptr;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, link.c_str(), REG_OPTION_OPEN_LINK, DELETE, &key) == ERROR_SUCCESS) {
+                NtDeleteKey(key);
+                RegCloseKey(key);
+            }
+        }
+    }
+    std::vector<std::string> links;
+};
+
+struct LinkCase {
+    const char* label;
+    const char* link;     // the link, below the scratch key
+    const char* deleted;  // the key removed: the link itself or a key above it
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.label; }
+
+class RegistryLinkRemoval : public RegistryLink, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(RegistryLinkRemoval, GoesAsItselfAndItsTargetStays) {
+    const LinkCase& c = GetParam();
+    scratch.SetString("target", "v", "stays");
+    scratch.SetString("target\\inner", "v", "stays");
+    scratch.CreateKey("product\\sub");
+    ASSERT_NO_FATAL_FAILURE(MakeLink(c.link, "target"));
+
+    DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub(c.deleted));
+
+    EXPECT_FALSE(LinkExists(scratch.Sub(c.link))) << "the link stays";
+    EXPECT_FALSE(LinkExists(scratch.Sub(c.deleted)));
+    EXPECT_TRUE(scratch.ValueExists("target", "v")) << "the link was followed";
+    EXPECT_TRUE(scratch.ValueExists("target\\inner", "v")) << "the link was followed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegistryLinkRemoval,
+                         ::testing::Values(LinkCase{"belowTheKey", "product\\sub\\link", "product"},
+                                           LinkCase{"theKeyItself", "product\\link", "product\\link"}),
+                         ByLabel());
 
 }  // namespace

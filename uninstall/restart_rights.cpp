@@ -1,0 +1,249 @@
+#include "uninstall/restart_rights.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+#include <winternl.h>
+
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/handles.h"
+#include "platform/paths.h"
+#include "uninstall/folder_guard.h"
+
+namespace {
+
+const char kTrustedInstaller[] = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+// The rights that change a folder or what it holds: write (in a folder: add a
+// file), append (add a folder), extended attributes and attributes, delete a
+// child, delete, change the rights, take ownership, and the generic ones that
+// hold them.
+constexpr ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
+                                      FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+                                      GENERIC_ALL;
+
+std::string SidText(PSID sid) {
+    char* text = nullptr;
+    if (!ConvertSidToStringSidA(sid, &text)) return "an unreadable account";
+    const UniqueLocal owned(text);
+    return text;
+}
+
+bool IsTrustedInstaller(PSID sid) {
+    PSID trusted = nullptr;
+    if (!ConvertStringSidToSidA(kTrustedInstaller, &trusted)) return false;
+    const UniqueLocal owned(trusted);
+    return EqualSid(sid, trusted) != FALSE;
+}
+
+bool IsAdministration(PSID sid) {
+    return IsValidSid(sid) && (IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+                               IsTrustedInstaller(sid));
+}
+
+const char* FirstRightIn(ACCESS_MASK mask) {
+    if (mask & (GENERIC_ALL | GENERIC_WRITE | FILE_WRITE_DATA)) return "write to it";
+    if (mask & FILE_APPEND_DATA) return "add a folder to it";
+    if (mask & FILE_DELETE_CHILD) return "delete what it holds";
+    if (mask & DELETE) return "delete it";
+    if (mask & WRITE_DAC) return "change its rights";
+    if (mask & WRITE_OWNER) return "take ownership of it";
+    return "change its attributes";
+}
+
+constexpr NTSTATUS kNotADirectory = static_cast<NTSTATUS>(0xC0000103);
+
+// Opens name below folder (or the path itself when folder is null) as a plain
+// folder to read its descriptor: links open as themselves.
+NTSTATUS OpenFolder(HANDLE folder, const std::wstring& name, UniqueFile& opened) {
+    UNICODE_STRING unicode;
+    unicode.Buffer = const_cast<PWSTR>(name.c_str());
+    unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK status;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const NTSTATUS result =
+        NtOpenFile(&handle, READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
+                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                   FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT);
+    if (NT_SUCCESS(result)) opened.reset(handle);
+    return result;
+}
+
+bool IsWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+// Under Wine only: the descriptor the test environment gives for folder (full
+// path with a trailing backslash), or null.
+UniqueLocal StandIn(const std::wstring& folder) {
+    if (!IsWine()) return UniqueLocal();
+    const std::string lines = Environment(kFolderRightsVariable);
+    std::string chosen;
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        std::size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        const std::string line = lines.substr(at, end - at);
+        at = end + 1;
+        const std::size_t bar = line.find('|');
+        if (bar == std::string::npos) continue;
+        const std::wstring named = WidePath(line.substr(0, bar));
+        if (line.compare(0, bar, "*") == 0) {
+            if (chosen.empty()) chosen = line.substr(bar + 1);
+        } else if (CompareStringOrdinal(named.c_str(), static_cast<int>(named.size()), folder.c_str(),
+                                        static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL) {
+            chosen = line.substr(bar + 1);
+            break;
+        }
+    }
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (chosen.empty() ||
+        !ConvertStringSecurityDescriptorToSecurityDescriptorA(chosen.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return UniqueLocal();
+    return UniqueLocal(descriptor);
+}
+
+// Judges the folder held open; path is its full path, with a trailing backslash.
+bool Judge(HANDLE folder, const std::wstring& path, std::string& why) {
+    UniqueLocal descriptor = StandIn(path);
+    if (!descriptor) {
+        PSECURITY_DESCRIPTOR own = nullptr;
+        const DWORD error = GetSecurityInfo(folder, SE_FILE_OBJECT,
+                                            OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                            nullptr, nullptr, nullptr, &own);
+        if (error != ERROR_SUCCESS) {
+            why = "its rights cannot be read, Windows error " + std::to_string(error);
+            return false;
+        }
+        descriptor.reset(own);
+    }
+    return OnlyAdministratorsMayChange(descriptor.get(), why);
+}
+
+std::vector<std::wstring> NamesOf(const std::wstring& path) {
+    std::vector<std::wstring> names;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        std::size_t end = path.find(L'\\', at);
+        if (end == std::wstring::npos) end = path.size();
+        if (end > at) names.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, std::string& why) {
+    why.clear();
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner) {
+        why = "it has no owner";
+        return false;
+    }
+    if (!IsAdministration(owner)) {
+        why = "its owner is " + SidText(owner);
+        return false;
+    }
+    BOOL present = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl) {
+        why = "it has no DACL, so everyone may change it";
+        return false;
+    }
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACE_HEADER* header = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) {
+            why = "its DACL cannot be read";
+            return false;
+        }
+        switch (header->AceType) {
+            case ACCESS_DENIED_ACE_TYPE:
+            case ACCESS_DENIED_OBJECT_ACE_TYPE:
+            case ACCESS_DENIED_CALLBACK_ACE_TYPE:
+            case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE:
+                continue;  // a denial takes rights away, never gives one
+            default:
+                break;
+        }
+        // Every other kind of entry grants what its mask holds; only the plain
+        // ones (and callback ones, laid out alike) are read for whom.
+        const auto* ace = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header);
+        if (!(ace->Mask & kChangeRights)) continue;
+        const bool plain = header->AceType == ACCESS_ALLOWED_ACE_TYPE ||
+                           header->AceType == ACCESS_ALLOWED_CALLBACK_ACE_TYPE;
+        if (!plain) {
+            why = "an entry of its DACL of type " + std::to_string(header->AceType) + " lets someone " +
+                  FirstRightIn(ace->Mask);
+            return false;
+        }
+        const PSID sid = const_cast<DWORD*>(&ace->SidStart);
+        if (IsAdministration(sid)) continue;
+        // Passed on to what the folder will hold, for whoever creates it: no right here.
+        if ((header->AceFlags & INHERIT_ONLY_ACE) && IsWellKnownSid(sid, WinCreatorOwnerSid)) continue;
+        why = SidText(sid) + " may " + FirstRightIn(ace->Mask);
+        return false;
+    }
+    return true;
+}
+
+RestartRights::RestartRights(const std::string& top) : top_(FoldedLongForm(top)) {
+    if (top_.empty()) return;
+    for (const std::string& programFiles : ProgramFilesFolders())
+        if (top_.size() > programFiles.size() && IsSameOrInside(top_, programFiles)) programFiles_ = programFiles;
+}
+
+bool RestartRights::Allow(const std::wstring& belowTop, std::string& why) const {
+    if (programFiles_.empty()) {
+        why = "it lies in no Program Files folder";
+        return false;
+    }
+    // The chain: the Program Files folder, the folders down to the top (named
+    // in the log), and those below it (never named).
+    struct Step {
+        std::wstring name;
+        std::string named;
+    };
+    std::vector<Step> steps;
+    std::string named = programFiles_;
+    for (const std::wstring& name : NamesOf(WidePath(top_.substr(programFiles_.size())))) {
+        named = top_.substr(0, top_.find('\\', named.size()) + 1);
+        steps.push_back({name, named});
+    }
+    for (const std::wstring& name : NamesOf(belowTop)) steps.push_back({name, "a folder inside " + top_});
+
+    // The Program Files folder by its path (only administrators change what
+    // holds it); every folder below it through its parent's handle, as itself.
+    std::wstring path = WidePath(programFiles_);
+    named = programFiles_;
+    UniqueFile folder;
+    NTSTATUS status = OpenFolder(nullptr, L"\\??\\" + WithoutTrailingBackslash(path), folder);
+    for (std::size_t i = 0;; ++i) {
+        if (!NT_SUCCESS(status)) {
+            why = named + " cannot be opened, Windows error " + std::to_string(RtlNtStatusToDosError(status));
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(folder.get(), &info) ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            why = named + " is a link";
+            return false;
+        }
+        std::string judged;
+        if (!Judge(folder.get(), path, judged)) {
+            why = named + ": " + judged;
+            return false;
+        }
+        if (i == steps.size()) return true;
+        UniqueFile below;
+        status = OpenFolder(folder.get(), steps[i].name, below);
+        // The last name may be a file: its folder, judged above, decides who may swap it.
+        if (status == kNotADirectory && i + 1 == steps.size()) return true;
+        folder = std::move(below);
+        path += steps[i].name + L"\\";
+        named = steps[i].named;
+    }
+}
