@@ -27,7 +27,7 @@ apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Time
 qemu_user() {
   candidate=$(apt-cache policy qemu-user 2>/dev/null | sed -n 's/^ *Candidate: \([0-9]*:\)\{0,1\}//p')
   if [ -n "$candidate" ] && printf '8.1\n%s\n' "$candidate" | sort -C -V; then
-    apt_get install -y -qq --no-install-recommends qemu-user >/dev/null
+    apt_get install -y -qq --no-install-recommends qemu-user qemu-user-binfmt- >/dev/null
     return
   fi
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
