@@ -3,25 +3,76 @@
 # Runs apt-get update at most once, and only when something is missing.
 # The 32-bit Wine (wine32:i386) runs the shipped 32-bit Uninst.exe in a 64-bit
 # prefix as 64-bit Windows does (WoW64); it needs Debian's i386 architecture.
+# Where the kernel runs no 32-bit programs, Debian's qemu-user (8.1 or later)
+# runs that Wine under emulation (scripts/win32-emulator), without registering
+# anything for the machine.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 need="make cmake g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine32:i386 googletest osslsigncode openssl python3"
 for extra in "$@"; do need="$need $extra"; done
 missing=""
 for p in $need; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
-echo "installing:$missing"
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+# Other work on the machine may hold apt's lock: wait for it, and try again
+# rather than fail on a passing error.
+apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+
+# qemu_user: installs Debian's qemu-user of 8.1 or later, from this release
+# when it has one, else from its backports (read through a list of its own: the
+# machine's sources stay as they are). Only its programs are installed, not
+# qemu-user-binfmt, which would register them for the whole machine (an older
+# qemu-user-static is replaced rather than upgraded, for it would bring it in).
+qemu_user() {
+  candidate=$(apt-cache policy qemu-user 2>/dev/null | sed -n 's/^ *Candidate: \([0-9]*:\)\{0,1\}//p')
+  if [ -n "$candidate" ] && printf '8.1\n%s\n' "$candidate" | sort -C -V; then
+    apt_get install -y -qq --no-install-recommends qemu-user qemu-user-binfmt- >/dev/null
+    return
+  fi
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  # The mirror this machine takes its release from.
+  mirror=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk -v s="$codename" '
+    /^URIs:/ { uri = $2 } /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == s && uri != "") { print uri; exit } }
+    /^$/ { uri = "" }')
+  [ -n "$mirror" ] || mirror=$(awk -v s="$codename" '$1 == "deb" && $0 ~ (" " s " ") { for (i = 2; i <= NF; i++) if ($i !~ /^\[/) { print $i; exit } }' \
+                                 /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | head -n 1)
+  [ -n "$mirror" ] || { echo "deps: no Debian mirror of $codename in this machine's apt sources" >&2; return 1; }
+  work=$(mktemp -d) && chmod 755 "$work" && mkdir -p "$work/parts" "$work/lists/partial" || return 1
+  echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $codename-backports main" >"$work/sources.list"
+  set -- -o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts="$work/parts" \
+         -o Dir::State::Lists="$work/lists"
+  status=0
+  { apt_get "$@" update -qq && apt_get "$@" install -y -qq -t "$codename-backports" --no-install-recommends qemu-user qemu-user-binfmt- >/dev/null; } || status=$?
+  rm -rf "$work"
+  return $status
+}
+
+emulator() {
+  # Only where the kernel runs no 32-bit programs, and no fitting qemu is there.
+  "$here/win32-runs" >/dev/null && return 0
+  "$here/win32-emulator" check >/dev/null && return 0
+  echo "installing: qemu-user (the 32-bit programs run under emulation here: $("$here/win32-runs"))"
+  for try in 1 2 3; do
+    qemu_user && return 0
+    echo "deps: installing qemu-user failed (try $try of 3)" >&2
+    sleep 10
+  done
+  # Not fatal: make test then says why the 32-bit build was not tested.
+  echo "deps: no qemu-user of 8.1 or later could be installed; the 32-bit build's programs cannot run here" >&2
+}
+
+if [ -z "$missing" ]; then
+  emulator
+  exit 0
+fi
+echo "installing:$missing"
 case "$missing " in
   *:i386\ *)
     dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386 ;;
 esac
-# Other work on the machine may hold apt's lock: wait for it, and try again
-# rather than fail on a passing error.
-apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 for try in 1 2 3; do
-  if apt_get update -qq && apt_get install -y -qq $missing >/dev/null; then exit 0; fi
+  if apt_get update -qq && apt_get install -y -qq $missing >/dev/null; then emulator; exit 0; fi
   echo "deps: apt-get failed (try $try of 3)" >&2
   sleep 10
 done

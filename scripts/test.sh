@@ -1,14 +1,20 @@
 #!/bin/bash
 # `make test` after `make build`: every test of both builds in one CTest run,
-# each build in a fresh sandboxed prefix of its own. On a machine that cannot
-# run 32-bit programs (scripts/win32-runs asks it, once), every test of the
-# 64-bit build and the 32-bit build's checks that start no program; the end of
-# the output then says how many of the 32-bit build's tests were not run, and why.
+# each build in a fresh sandboxed prefix of its own. On a machine whose kernel
+# runs no 32-bit programs (scripts/win32-runs asks it, once), the run goes on
+# under scripts/win32-emulator (qemu-i386, registered for this run only): every
+# test of the 64-bit build, the 32-bit build's checks that start no program, and
+# its cases labelled "emulated" (tests/CMakeLists.txt chooses them), with its
+# helper programs taken from the 64-bit build. Where that cannot be set up
+# either, the 32-bit build's checks that start no program only. The end of the
+# output says which of the 32-bit build's tests ran, how, and which did not.
 # Usage: scripts/test.sh [BUILD_ROOT]   (default build: build/win64, build/win32)
 # Environment:
-#   REQUIRE_WIN32=1       where the 32-bit build's tests cannot run, fail at once
-#                         (for a pipeline that must not ship an untested build)
+#   REQUIRE_WIN32=1       where the 32-bit build's programs cannot run, natively
+#                         or emulated, fail at once (for a pipeline that must
+#                         not ship an untested build)
 #   UNINST_WINE32         the 32-bit Wine loader (scripts/win32-runs: a seam)
+#   UNINST_WIN32_EMULATED set by scripts/win32-emulator inside the run it starts
 #   CTEST_ARGS            further arguments of ctest (e.g. "-R ^win64/Uninstall")
 #   TEST_LIST_DIR         where CTest's top list is written and run (default BUILD_ROOT)
 #   TEST_KEEP_PREFIXES=1  use the builds' prefixes as they are instead of anew
@@ -18,12 +24,29 @@ root=$(dirname "$here")
 build=$(realpath -m "${1:-$root/build}")
 list=$(realpath -m "${TEST_LIST_DIR:-$build}")
 
-if why=$("$here/win32-runs"); then
+labels=()
+if [ -n "${UNINST_WIN32_EMULATED:-}" ]; then
+  # This run, started again below inside the emulator's namespace.
+  why=$UNINST_WIN32_NATIVE
   export UNINST_WIN32_RUNS=yes
+  echo "make test: the 32-bit build's programs run under emulation, since $why: $UNINST_WIN32_EMULATED;"
+  echo "  its cases labelled \"emulated\" run, with the 64-bit build's helper programs; each start of a 32-bit program takes seconds"
   archs=(win64 win32)
   dirs=("$build/win64" "$build/win32")
+  labels=(-L '^(win64|static|emulated)$')
+elif why=$("$here/win32-runs"); then
+  export UNINST_WIN32_RUNS=yes
+  echo "make test: the 32-bit build's programs run natively"
+  archs=(win64 win32)
+  dirs=("$build/win64" "$build/win32")
+elif emulator=$("$here/win32-emulator" check); then
+  # The same run again, inside a namespace of its own where qemu-i386 runs the
+  # 32-bit programs; the registration ends with it.
+  export UNINST_WIN32_NATIVE="$why"
+  exec "$here/win32-emulator" run "$0" "$@"
 else
   # Told once, and passed on: wine-run and wine-loader need not ask again.
+  why="$why, and they cannot be emulated: $emulator"
   export UNINST_WIN32_RUNS="$why"
   echo "make test: the 32-bit build's programs will not be run: $why"
   if [ "${REQUIRE_WIN32:-0}" = 1 ]; then
@@ -85,12 +108,27 @@ mkdir -p "$list"
 printf 'subdirs("%s")\n' "${dirs[@]}" >"$list/CTestTestfile.cmake"
 read -r -a extra <<<"${CTEST_ARGS:-}"
 status=0
-(cd "$list" && ctest --output-on-failure -j2 "${extra[@]}") || status=$?
+(cd "$list" && ctest --output-on-failure -j2 "${labels[@]}" "${extra[@]}") || status=$?
 if [ "${TEST_KEEP_PREFIXES:-0}" != 1 ]; then
   for a in "${archs[@]}"; do "$here/wine-stop.sh" "$build/$a/wineprefix"; done
 fi
 
-if [ "$UNINST_WIN32_RUNS" != yes ]; then
+# The 32-bit build's tests that CTest knows (its test programs' lists were
+# made by this run, where they ran).
+win32_tests() {
+  (cd "$build/win32" && ctest -N "$@" 2>/dev/null) | sed -n 's/^ *Test *#[0-9]*: win32\///p'
+}
+if [ -n "${UNINST_WIN32_EMULATED:-}" ]; then
+  ran=$(win32_tests -L '^(static|emulated)$')
+  all=$(win32_tests | wc -l)
+  echo
+  echo "EMULATED: the 32-bit build (build/win32, the shipped program) ran under $UNINST_WIN32_EMULATED,"
+  echo "  since $why. Its tests run here ($(wc -l <<<"$ran") of $all; CTest's summary above gives each result):"
+  sed 's/^/    /' <<<"$ran"
+  echo "  Not run here: its other $((all - $(wc -l <<<"$ran"))) tests: its unit tests, its tree and registry removal and its folder guard"
+  echo "  (their sources run in the 64-bit build above), and the end-to-end cases not labelled \"emulated\""
+  echo "  (tests/CMakeLists.txt). All of them run on a machine that runs 32-bit programs natively."
+elif [ "$UNINST_WIN32_RUNS" != yes ]; then
   # The 32-bit build has the same test programs as the 64-bit one (their lists
   # were made by this run), and the tests CTest lists of its own.
   listed=$(cat "$build"/win64/tests/*_tests.cmake "$build/win32/tests/CTestTestfile.cmake" 2>/dev/null |

@@ -20,7 +20,7 @@ printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\377\377'
 chmod +x "$work/wine32"
 
 run() {  # run NAME REQUIRE_WIN32: the runner's status; its output in WORK/NAME.log
-  UNINST_WINE32="$work/wine32" UNINST_WIN32_RUNS= REQUIRE_WIN32=$2 TEST_KEEP_PREFIXES=1 \
+  UNINST_WINE32="$work/wine32" UNINST_WIN32_RUNS= UNINST_WIN32_EMULATED= REQUIRE_WIN32=$2 TEST_KEEP_PREFIXES=1 \
     TEST_LIST_DIR="$work/$1" CTEST_ARGS='-R ^(win64/Title\.|win32/Build\.)' \
     "$root/scripts/test.sh" "$build" >"$work/$1.log" 2>&1
 }
@@ -37,7 +37,7 @@ grep -Eq 'win32/Build\.Uninst.* Passed' <<<"$log" || fail "the 32-bit build chec
 ran32=$(grep -E 'Test +#[0-9]+: win32/' <<<"$log" | grep -v ': win32/Build\.' || true)
 [ -z "$ran32" ] || fail "a 32-bit test that runs the build was started: $ran32"
 grep -q '100% tests passed, 0 tests failed out of 2$' <<<"$log" || fail "not both tests passed"
-notrun=$(sed -n 's/^  \([0-9][0-9]*\) of its tests were not run, because .*(Exec format error)\.$/\1/p' <<<"$log")
+notrun=$(sed -n 's/^  \([0-9][0-9]*\) of its tests were not run, because .*(Exec format error).*\.$/\1/p' <<<"$log")
 [ -n "$notrun" ] && [ "$notrun" -gt 100 ] || fail "the closing words do not say how many 32-bit tests were not run, and why"
 [ "$(tail -n 6 <<<"$log" | head -n 1)" = "NOT TESTED: the 32-bit build (build/win32, the shipped program) was not run on this machine:" ] ||
   fail "the output does not end with what was not tested"
