@@ -82,21 +82,6 @@ DWORD ErrorOf(NTSTATUS status) { return RtlNtStatusToDosError(status); }
 
 WalkHook walkHook = nullptr;
 
-// Opens name, one name of the folder's listing, relative to the folder's handle.
-NTSTATUS OpenBelow(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG options,
-                   UniqueFile& opened) {
-    UNICODE_STRING unicode;
-    unicode.Buffer = const_cast<PWSTR>(name.c_str());
-    unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK status;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    const NTSTATUS result = NtOpenFile(&handle, access, &attributes, &status, share, options);
-    if (NT_SUCCESS(result)) opened.reset(handle);
-    return result;
-}
-
 // The attributes the handle shows (INVALID_FILE_ATTRIBUTES when it cannot tell).
 DWORD AttributesOf(HANDLE file) {
     FILE_ATTRIBUTE_TAG_INFO info;
@@ -110,9 +95,9 @@ DWORD AttributesOf(HANDLE file) {
 // handle refuses to share deletion (then it is still emptied, and stays).
 NTSTATUS OpenFolderBelow(HANDLE parent, const std::wstring& name, UniqueFile& folder, bool& deletable) {
     const ULONG options = FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
-    NTSTATUS result = OpenBelow(parent, name, kFolderAccess | DELETE, kShareAllButDelete, options, folder);
+    NTSTATUS result = OpenRelative(parent, name, kFolderAccess | DELETE, kShareAllButDelete, options, folder);
     deletable = NT_SUCCESS(result);
-    if (result == kSharingViolation) result = OpenBelow(parent, name, kFolderAccess, kShareAllButDelete, options, folder);
+    if (result == kSharingViolation) result = OpenRelative(parent, name, kFolderAccess, kShareAllButDelete, options, folder);
     return result;
 }
 
@@ -289,7 +274,7 @@ private:
     // listing's read-only attribute is read only when the open failed.
     static NTSTATUS RemoveFile(HANDLE folder, const std::wstring& name) {
         UniqueFile file;
-        return OpenBelow(folder, name, DELETE, kShareAll,
+        return OpenRelative(folder, name, DELETE, kShareAll,
                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, file);
     }
 
@@ -298,7 +283,7 @@ private:
     static DWORD RemoveLink(HANDLE folder, const std::wstring& name) {
         UniqueFile link;
         const NTSTATUS opened =
-            OpenBelow(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN_REPARSE_POINT, link);
+            OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN_REPARSE_POINT, link);
         if (!NT_SUCCESS(opened)) return ErrorOf(opened);
         // Buys "a link goes only through a handle that shows it as a link" (links only).
         const DWORD attributes = AttributesOf(link.get());
@@ -348,7 +333,7 @@ private:
         if (!report_ || !report_->ownFile || !report_->setAside || own_) return false;
         UniqueFile file;
         FileIdentity identity;
-        if (!NT_SUCCESS(OpenBelow(folder, name, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+        if (!NT_SUCCESS(OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
                                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
                                   file)) ||
             !IdentityOf(file.get(), identity) || !(identity == *report_->ownFile))
@@ -423,9 +408,9 @@ bool ShowsLink(DWORD attributes) {
 // kept, on Windows, from being renamed, moved or replaced while the walk holds it.
 NTSTATUS ReopenTop(HANDLE top, bool link, UniqueFile& opened, bool& deletable) {
     const ULONG options = (link ? 0 : FILE_DIRECTORY_FILE) | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
-    NTSTATUS result = OpenBelow(top, L"", kFolderAccess | DELETE, kShareAllButDelete, options, opened);
+    NTSTATUS result = OpenRelative(top, L"", kFolderAccess | DELETE, kShareAllButDelete, options, opened);
     deletable = NT_SUCCESS(result);
-    if (result == kSharingViolation) result = OpenBelow(top, L"", kFolderAccess, kShareAllButDelete, options, opened);
+    if (result == kSharingViolation) result = OpenRelative(top, L"", kFolderAccess, kShareAllButDelete, options, opened);
     return result;
 }
 

@@ -88,6 +88,20 @@ std::string CurrentDir() {
     }
 }
 
+long OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG options,
+                  UniqueFile& opened) {
+    UNICODE_STRING unicode;
+    unicode.Buffer = const_cast<PWSTR>(name.c_str());
+    unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK status;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const NTSTATUS result = NtOpenFile(&handle, access, &attributes, &status, share, options);
+    if (NT_SUCCESS(result)) opened.reset(handle);
+    return result;
+}
+
 DWORD DeleteWhenClosed(HANDLE file) {
     FILE_DISPOSITION_INFO dispose = {TRUE};
     return SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose) ? ERROR_SUCCESS

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/handles.h"
+
 // The absolute spelling of path, resolved against the current directory; ""
 // when the system cannot give one.
 std::string FullPath(const std::string& path);
@@ -50,6 +52,12 @@ LONGLONG FileIndexOf(HANDLE file);
 bool ChangeToDir(const std::string& path);
 // The process's current directory ("" when it cannot be read).
 std::string CurrentDir();
+
+// Opens name relative to folder's handle (or an NT path when folder is null)
+// with NtOpenFile: the access, sharing and open options as given. The status;
+// on success, opened holds the handle.
+long OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG options,
+                  UniqueFile& opened);
 
 // Deletes the file or folder the handle is (opened with DELETE access) when its
 // last handle closes: by the handle, never by a name that could lead elsewhere.

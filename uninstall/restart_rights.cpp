@@ -58,19 +58,9 @@ constexpr NTSTATUS kNotADirectory = static_cast<NTSTATUS>(0xC0000103);
 // Opens name below folder (or the path itself when folder is null) as a plain
 // folder to read its descriptor: links open as themselves.
 NTSTATUS OpenFolder(HANDLE folder, const std::wstring& name, UniqueFile& opened) {
-    UNICODE_STRING unicode;
-    unicode.Buffer = const_cast<PWSTR>(name.c_str());
-    unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK status;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    const NTSTATUS result =
-        NtOpenFile(&handle, READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
-                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                   FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT);
-    if (NT_SUCCESS(result)) opened.reset(handle);
-    return result;
+    return OpenRelative(folder, name, READ_CONTROL | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, opened);
 }
 
 bool IsWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }

@@ -36,10 +36,7 @@ protected:
 TEST_F(OneRun, QuietRunDuringAnotherEndsAtOnceWith1618AndChangesNothing) {
     StartProductPrograms();
     StartedProcess first = StartWaitingRun();
-    MakeFolders("C:\\logs");
-    const std::string logPath = "C:\\logs\\busy.log";
-    DeleteFileA(logPath.c_str());
-    RemoveAfterTheTest(logPath);
+    const std::string logPath = FreshLog("busy.log");
 
     // The first run waits for its answer for ever: a waiting second run would time out.
     const RunResult quiet = RunProgram(uninst, "/quiet /log=" + logPath, {Answer::None}, 20000);
@@ -191,10 +188,7 @@ protected:
 };
 
 TEST_P(PlantedMutex, QuietRunEndsAsAFatalErrorAndSaysWhy) {
-    MakeFolders("C:\\logs");
-    const std::string logPath = "C:\\logs\\planted.log";
-    DeleteFileA(logPath.c_str());
-    RemoveAfterTheTest(logPath);
+    const std::string logPath = FreshLog("planted.log");
     const RunResult result = RunProgram(uninst, "/quiet /log " + logPath, {Answer::None}, 20000);
     ASSERT_FALSE(result.timedOut) << "the /quiet run waits on a planted mutex";
     EXPECT_EQ(result.exitCode, kFatal);

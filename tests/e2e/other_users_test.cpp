@@ -172,10 +172,7 @@ protected:
 TEST_P(OtherUsers, GroupAndShortcutsGoOnlyWhenTheyAreSafelyInsideTheirProfile) {
     const OtherUserCase& c = GetParam();
     if (c.holdGroupFile) programs.push_back(StartFileHolder(Group() + "\\Tolvane 8.lnk"));
-    const std::string logPath = "C:\\logs\\other-users.log";
-    MakeFolders("C:\\logs");
-    DeleteFileA(logPath.c_str());
-    RemoveAfterTheTest(logPath);
+    const std::string logPath = FreshLog("other-users.log");
 
     const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
     const std::string log = ReadText(logPath);
@@ -268,10 +265,7 @@ protected:
 };
 
 TEST_F(TwoOtherUsers, UnreadableProfileIsSkippedAndLoggedAndTheNextIsDone) {
-    const std::string logPath = "C:\\logs\\two-users.log";
-    MakeFolders("C:\\logs");
-    DeleteFileA(logPath.c_str());
-    RemoveAfterTheTest(logPath);
+    const std::string logPath = FreshLog("two-users.log");
     const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
     const std::string log = ReadText(logPath);
     EXPECT_EQ(result.exitCode, kSuccess) << log;

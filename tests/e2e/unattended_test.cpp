@@ -74,10 +74,7 @@ TEST_F(Unattended, RecordOfTheWrongTypeIsAFatalErrorWithoutABox) {
 // A record naming a folder that is not the product's: it stays, and the run
 // that was meant to remove it says so in its code.
 TEST_F(Unattended, FolderTheGuardRefusesCountsAsLeft) {
-    const std::string log = "C:\\logs\\guarded.log";
-    MakeFolders("C:\\logs");
-    DeleteFileA(log.c_str());
-    RemoveAfterTheTest(log);
+    const std::string log = FreshLog("guarded.log");
     SetRecordString(layout.windowsDir);
     const RunResult result = Run("/quiet /log=" + log, {Answer::None});
     const std::string text = ReadText(log);
@@ -165,10 +162,7 @@ void PrintTo(const OptionOrderCase& c, std::ostream* os) { *os << c.label; }
 class OptionOrder : public Unattended, public ::testing::WithParamInterface<OptionOrderCase> {};
 
 TEST_P(OptionOrder, RemovesEverythingAndWritesTheLogWhenOneIsNamed) {
-    const std::string logPath = "C:\\logs\\order.log";
-    MakeFolders("C:\\logs");
-    DeleteFileA(logPath.c_str());
-    RemoveAfterTheTest(logPath);
+    const std::string logPath = FreshLog("order.log");
     std::string arguments = GetParam().arguments;
     const std::size_t at = arguments.find('P');
     if (at != std::string::npos) arguments.replace(at, 1, logPath);
@@ -314,10 +308,7 @@ TEST_F(Unattended, HeldFileOfARecordSpelledWithTheLongPathPrefixIsScheduledByIts
 TEST_F(Unattended, ReadOnlyFileStaysUnscheduledAndTheRunSaysSo) {
     const std::string locked = layout.installDir + "\\locked.txt";
     WriteTextFile(locked, "mine", FILE_ATTRIBUTE_READONLY);
-    const std::string log = "C:\\logs\\read-only.log";
-    MakeFolders("C:\\logs");
-    DeleteFileA(log.c_str());
-    RemoveAfterTheTest(log);
+    const std::string log = FreshLog("read-only.log");
     const RunResult result = Run("/quiet /log=" + log, {Answer::None});
     const std::string text = ReadText(log);
     EXPECT_EQ(result.exitCode, kFatal) << text;
@@ -531,9 +522,7 @@ TEST_P(HeldWhereNoRestartMayDelete, StaysUnscheduledAndTheQuietRunFails) {
     WriteTextFile(folder + "\\free.txt", "gone");
     const std::string held = folder + "\\data\\held.dat";
     WriteTextFile(held, "in use");
-    const std::string log = "C:\\logs\\held.log";
-    MakeFolders("C:\\logs");
-    RemoveAfterTheTest(log);
+    const std::string log = FreshLog("held.log");
     {
         StartedProcess holder = StartFileHolder(held);
         const RunResult result = Run("/quiet /log=" + log, {Answer::None});
@@ -575,9 +564,7 @@ TEST_P(RightsOnTheWay, LeaveWhatIsInUseUnscheduledAndTheQuietRunFails) {
     SetFolderRights({folder + "|" + c.sddl});
     const std::string held = layout.installDir + "\\data\\held.dat";
     WriteTextFile(held, "in use");
-    const std::string log = "C:\\logs\\rights.log";
-    MakeFolders("C:\\logs");
-    RemoveAfterTheTest(log);
+    const std::string log = FreshLog("rights.log");
     {
         StartedProcess holder = StartFileHolder(held);
         const RunResult result = Run("/quiet /log=" + log, {Answer::None});

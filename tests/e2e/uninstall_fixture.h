@@ -87,6 +87,16 @@ protected:
     // so that a failed ASSERT_* does not leave it behind.
     void RemoveAfterTheTest(const std::string& file) { filesOfTheTest.push_back(file); }
 
+    // The path of a /log file named name in C:\logs: the folder made, no file
+    // there before the run, and none left after the test.
+    std::string FreshLog(const std::string& name) {
+        MakeFolders("C:\\logs");
+        const std::string path = "C:\\logs\\" + name;
+        DeleteFileA(path.c_str());
+        RemoveAfterTheTest(path);
+        return path;
+    }
+
     void StartProductPrograms() {
         for (const char* cls : kProductClasses) programs.push_back(StartWindowOwner(cls));
     }

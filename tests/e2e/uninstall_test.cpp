@@ -368,10 +368,7 @@ TEST_P(LinkAboveTheTop, LeavesWhatTheLinkLeadsToAndTheRestOfTheRunGoesOn) {
     if (*c.programs) SetShellFolder("Programs", Expanded(c.programs));
     if (*c.desktop) SetShellFolder("Desktop", Expanded(c.desktop));
     if (*c.record) SetRecordString(Expanded(c.record));
-    const std::string logPath = "C:\\logs\\link-above.log";
-    MakeFolders("C:\\logs");
-    DeleteFileA(logPath.c_str());
-    RemoveAfterTheTest(logPath);
+    const std::string logPath = FreshLog("link-above.log");
 
     const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
 
