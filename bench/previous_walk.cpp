@@ -18,6 +18,15 @@
 namespace previous_walk {
 namespace {
 
+// What the walk of that time reported, and its one setting.
+struct Report {
+    bool scheduleInUse = false;
+    int scheduled = 0;
+    int left = 0;
+    unsigned long firstError = 0;
+    bool topIsLink = false;
+};
+
 
 // What stayed below a folder: only when everything that stayed is scheduled
 // may the folder itself be scheduled too.
@@ -70,7 +79,7 @@ bool IsInUse(DWORD error) {
 
 // Notes an entry that could not be removed: scheduled for deletion at restart
 // when that is allowed and works, otherwise left.
-void NoteUnremoved(const std::string& path, DWORD error, bool mayDefer, TreeRemovalReport* report,
+void NoteUnremoved(const std::string& path, DWORD error, bool mayDefer, Report* report,
                    Leftovers& level) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
     std::string name = path;
@@ -89,7 +98,7 @@ void NoteUnremoved(const std::string& path, DWORD error, bool mayDefer, TreeRemo
 
 // Removes the folder of dir at path (dir ends with a backslash), or notes why it stays.
 void RemoveFolderNoting(const std::string& path, const Leftovers& below, bool entered,
-                        TreeRemovalReport* report, Leftovers& level) {
+                        Report* report, Leftovers& level) {
     if (RemoveDirectoryA(path.c_str())) return;
     const DWORD error = GetLastError();
     // Only a folder whose contents were seen and all went or were scheduled may follow them.
@@ -197,16 +206,16 @@ DWORD RemoveLinkItself(const std::string& name) {
 }
 
 // Removes the link name (bare, or a path) itself, or notes why it stays as path.
-void RemoveLinkNoting(const std::string& name, const std::string& path, TreeRemovalReport* report,
+void RemoveLinkNoting(const std::string& name, const std::string& path, Report* report,
                       Leftovers& level) {
     if (const DWORD error = RemoveLinkItself(name)) NoteUnremoved(path, error, false, report, level);
 }
 
-bool RemoveEntries(const std::string& dir, TreeRemovalReport* report, Leftovers& below);
+bool RemoveEntries(const std::string& dir, Report* report, Leftovers& below);
 
 // Removes the folder name of dir, the current directory, and returns there;
 // false when it cannot return.
-bool RemoveSubfolder(const std::string& dir, const std::string& name, TreeRemovalReport* report,
+bool RemoveSubfolder(const std::string& dir, const std::string& name, Report* report,
                      Leftovers& level) {
     const std::string sub = dir + name + "\\";
     Leftovers below;
@@ -241,7 +250,7 @@ bool RemoveSubfolder(const std::string& dir, const std::string& name, TreeRemova
 
 // Empties the current directory, which is dir; false when the walk lost its way
 // (the current directory could not be set back to dir).
-bool RemoveEntries(const std::string& dir, TreeRemovalReport* report, Leftovers& below) {
+bool RemoveEntries(const std::string& dir, Report* report, Leftovers& below) {
     WIN32_FIND_DATAA entry;
     UniqueFind search(FindFirstFileExA("*.*", FindExInfoStandard, &entry, FindExSearchNameMatch,
                                        nullptr, FIND_FIRST_EX_LARGE_FETCH));
@@ -275,7 +284,7 @@ std::string WithoutTrailingBackslash(std::string path) {
     return path;
 }
 
-void RemoveTree(std::string dir, TreeRemovalReport* report) {
+void RemoveTree(std::string dir, Report* report) {
     if (dir.empty()) return;
     const std::string saved = CurrentDir();
     dir = WithTrailingBackslash(dir);

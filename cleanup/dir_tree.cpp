@@ -1,22 +1,6 @@
-#include "cleanup/dir_tree.h"
-
-#include <windows.h>
-#include <winternl.h>
-
-#include <vector>
-
-#include "platform/files.h"
-#include "platform/handles.h"
-#include "platform/paths.h"
-
-// Not declared by the SDK headers; exported by ntdll.dll since NT 3.1.
-extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PVOID apcRoutine, PVOID apcContext,
-                                               PIO_STATUS_BLOCK status, PVOID buffer, ULONG length,
-                                               FILE_INFORMATION_CLASS infoClass, BOOLEAN singleEntry,
-                                               PUNICODE_STRING fileName, BOOLEAN restartScan);
-
-namespace {
-
+// The tree walk: empties a folder and removes it, bottom-up, reaching every
+// entry through its folder's handle (dir_tree.h).
+//
 // Why nothing below the top of a removal is ever reached through a link, on
 // Windows and under Wine alike: no name below the top is resolved from a path.
 // Each folder is opened relative to its parent's handle, by the name its
@@ -44,6 +28,25 @@ namespace {
 // does not make it, so under Wine a link to a file is deleted as the file it
 // leads to. Only a Linux program can make such a link, and that program can
 // delete the file itself.
+
+#include "cleanup/dir_tree.h"
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/paths.h"
+
+// Not declared by the SDK headers; exported by ntdll.dll since NT 3.1.
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PVOID apcRoutine, PVOID apcContext,
+                                               PIO_STATUS_BLOCK status, PVOID buffer, ULONG length,
+                                               FILE_INFORMATION_CLASS infoClass, BOOLEAN singleEntry,
+                                               PUNICODE_STRING fileName, BOOLEAN restartScan);
+
+namespace {
 
 constexpr NTSTATUS kNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
 constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
@@ -91,14 +94,12 @@ DWORD AttributesOf(HANDLE file) {
                : INVALID_FILE_ATTRIBUTES;
 }
 
-// Opens a folder to be emptied: pinned, and with delete access when no other
-// handle refuses to share deletion (then it is still emptied, and stays).
-NTSTATUS OpenFolderBelow(HANDLE parent, const std::wstring& name, UniqueFile& folder, bool& deletable) {
-    const ULONG options = FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
-    NTSTATUS result = OpenRelative(parent, name, kFolderAccess | DELETE, kShareAllButDelete, options, folder);
-    deletable = NT_SUCCESS(result);
-    if (result == kSharingViolation) result = OpenRelative(parent, name, kFolderAccess, kShareAllButDelete, options, folder);
-    return result;
+bool ShowsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool ShowsFolder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // A subfolder seen in a listing, to be entered once its folder's files are gone.
@@ -107,7 +108,8 @@ struct Subfolder {
     LONGLONG index;
 };
 
-// A folder being emptied: open until it is marked for deletion and closed.
+// A folder being emptied (or a link being removed): open until it is marked
+// for deletion and closed.
 struct Folder {
     UniqueFile handle;
     bool deletable = false;          // opened with delete access
@@ -116,11 +118,31 @@ struct Folder {
     Leftovers below;
     bool listedAll = false;          // its listing was read to the end
     bool emptying = false;           // something of it went
-    bool holdsOwn = false;           // the running program's own file lies in it, or below
+    bool holdsLast = false;          // the entry taken out last lies in it, or below
 };
 
-// A folder that holds the running program's own file: kept open, and removed
-// once that file was set aside, after everything else of the tree.
+// Opens name below parent (the top itself, through its own handle, when name
+// is empty) to be removed, without following a link at that name, pinned:
+// with delete access when no other handle refuses to share deletion (then it
+// is still emptied, and stays), and kept, on Windows, from being renamed,
+// moved or replaced while the walk holds it. options: FILE_DIRECTORY_FILE for
+// a folder, or 0.
+NTSTATUS OpenToRemove(HANDLE parent, const std::wstring& name, ULONG options, Folder& folder) {
+    options |= FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
+    NTSTATUS result = OpenRelative(parent, name, kFolderAccess | DELETE, kShareAllButDelete, options, folder.handle);
+    folder.deletable = NT_SUCCESS(result);
+    if (result == kSharingViolation)
+        result = OpenRelative(parent, name, kFolderAccess, kShareAllButDelete, options, folder.handle);
+    return result;
+}
+
+// Deletes what folder holds open, through that handle, once it closes: 0, or why it stays.
+DWORD DeleteOpened(Folder& folder) {
+    return folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
+}
+
+// A folder that holds the entry taken out last: kept open, and removed once
+// that entry was taken out, after everything else of the tree.
 struct HeldFolder {
     Folder folder;
     std::wstring path;               // its full path, with a trailing backslash
@@ -128,11 +150,12 @@ struct HeldFolder {
 
 class TreeWalk {
 public:
-    TreeWalk(TreeRemovalReport* report, std::wstring top)
-        : report_(report), top_(std::move(top)), buffer_(kListingBytes / sizeof(ULONGLONG)) {}
+    TreeWalk(const TreeRemovalRules& rules, TreeRemovalReport& report, std::wstring top)
+        : rules_(rules), report_(report), top_(std::move(top)), buffer_(kListingBytes / sizeof(ULONGLONG)) {}
 
-    // Empties the opened top folder and everything below it, then removes it.
-    void Run(Folder top, Leftovers& level) {
+    // Empties the opened top folder and everything below it, then removes it;
+    // what stays of it is noted in stays.
+    void Run(Folder top, Leftovers& stays) {
         stack_.push_back(std::move(top));
         Notify(WalkStage::Checked, 0, L"");
         List(0);
@@ -141,42 +164,42 @@ public:
             if (stack_[depth].subfolders.empty()) {
                 Folder done = std::move(stack_[depth]);
                 stack_.pop_back();
-                RemoveEmptied(done, stack_.empty() ? level : stack_.back().below);
-                if (!stack_.empty()) Went(depth - 1);
+                RemoveEmptied(done, stack_.empty() ? stays : stack_.back().below);
+                if (!stack_.empty()) MarkEmptying(depth - 1);
                 continue;
             }
             const Subfolder sub = std::move(stack_[depth].subfolders.back());
             stack_[depth].subfolders.pop_back();
             Enter(depth, sub);
         }
-        if (!held_.empty()) RemoveHeld(level);
+        if (!held_.empty()) RemoveHeld(stays);
     }
 
     // Notes an entry that could not be removed: scheduled for deletion at restart
-    // when that is allowed and works, otherwise left. The entry is name in the
-    // folder the walk holds at depth (that folder itself when name is empty).
-    void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, bool mayDefer, Leftovers& level) {
-        Note([&] { return WithoutTrailingBackslash(PathOf(depth) + name); }, error, mayDefer, level);
+    // when that is allowed and works, otherwise left; stays is what holds it.
+    // The entry is name in the folder the walk holds at depth (that folder
+    // itself when name is empty).
+    void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, bool mayDefer, Leftovers& stays) {
+        Note([&] { return WithoutTrailingBackslash(PathOf(depth) + name); }, error, mayDefer, stays);
     }
 
     // The same for an entry whose full path path() makes, only when it is needed.
     template <typename Path>
-    void Note(const Path& path, DWORD error, bool mayDefer, Leftovers& level) {
+    void Note(const Path& path, DWORD error, bool mayDefer, Leftovers& stays) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-        if (report_ && report_->scheduleInUse && mayDefer) {
+        if (rules_.scheduleInUse && mayDefer) {
             const std::wstring full = path();
             if (MayWaitForRestart(full) &&
                 MoveFileExW(WithLongPathPrefix(full).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-                ++report_->scheduled;
-                level.scheduled = true;
+                ++report_.scheduled;
+                stays.scheduled = true;
                 return;
             }
         }
-        level.left = true;
-        if (!report_) return;
-        ++report_->left;
-        if (report_->firstError == 0) report_->firstError = error;
-        if (report_->leftPaths.size() < TreeRemovalReport::kNamedLeft) report_->leftPaths.push_back(path());
+        stays.left = true;
+        ++report_.left;
+        if (report_.firstError == 0) report_.firstError = error;
+        if (report_.leftPaths.size() < TreeRemovalReport::kNamedLeft) report_.leftPaths.push_back(path());
     }
 
     void Notify(WalkStage stage, std::size_t depth, const std::wstring& name) const {
@@ -184,10 +207,10 @@ public:
     }
 
 private:
-    // Whether the report lets the entry at full path wait for the restart.
+    // Whether the rules let the entry at full path wait for the restart.
     bool MayWaitForRestart(const std::wstring& full) const {
-        if (!report_->mayWaitForRestart) return true;
-        return report_->mayWaitForRestart(full.size() > top_.size() ? full.substr(top_.size()) : std::wstring());
+        if (!rules_.mayWaitForRestart) return true;
+        return rules_.mayWaitForRestart(full.size() > top_.size() ? full.substr(top_.size()) : std::wstring());
     }
 
     // The full path (with a trailing backslash) of the folder the walk holds at
@@ -199,7 +222,8 @@ private:
         return path;
     }
 
-    void Went(std::size_t depth) {
+    // Something of the folder at depth went: it is being emptied.
+    void MarkEmptying(std::size_t depth) {
         if (stack_[depth].emptying) return;
         stack_[depth].emptying = true;
         Notify(WalkStage::Emptying, depth, L"");
@@ -225,14 +249,16 @@ private:
             const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
             for (;;) {
                 const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(bytes);
-                Take(depth, *entry);
+                RemoveListed(depth, *entry);
                 if (entry->NextEntryOffset == 0) break;
                 bytes += entry->NextEntryOffset;
             }
         }
     }
 
-    void Take(std::size_t depth, const FILE_ID_FULL_DIR_INFORMATION& entry) {
+    // One entry of the listing of the folder at depth: a file or a link goes
+    // now (or is noted), a subfolder is kept to be entered.
+    void RemoveListed(std::size_t depth, const FILE_ID_FULL_DIR_INFORMATION& entry) {
         Folder& folder = stack_[depth];
         const std::size_t length = entry.FileNameLength / sizeof(wchar_t);
         if (IsDotOrDotDot(entry.FileName, length)) return;
@@ -256,15 +282,15 @@ private:
             error = NT_SUCCESS(removed) ? 0 : ErrorOf(removed);
             // A read-only file stays, now and after a restart.
             mayDefer = IsFileInUse(removed) && !(attributes & FILE_ATTRIBUTE_READONLY);
-            if (mayDefer && IsOwnFile(folder.handle.get(), name)) {
-                folder.holdsOwn = true;
-                ownName_ = std::move(name);
-                ownError_ = error;
+            if (mayDefer && HoldIfTakenOutLast(folder.handle.get(), name)) {
+                folder.holdsLast = true;
+                lastName_ = std::move(name);
+                lastError_ = error;
                 return;
             }
         }
         if (error) NoteUnremoved(depth, name, error, mayDefer, folder.below);
-        Went(depth);
+        MarkEmptying(depth);
     }
 
     // Deletes a file through a handle opened by its name in the folder, deleted
@@ -275,7 +301,7 @@ private:
     static NTSTATUS RemoveFile(HANDLE folder, const std::wstring& name) {
         UniqueFile file;
         return OpenRelative(folder, name, DELETE, kShareAll,
-                         FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, file);
+                            FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, file);
     }
 
     // Removes a link through a handle that shows it as one, that is the link
@@ -286,10 +312,7 @@ private:
             OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN_REPARSE_POINT, link);
         if (!NT_SUCCESS(opened)) return ErrorOf(opened);
         // Buys "a link goes only through a handle that shows it as a link" (links only).
-        const DWORD attributes = AttributesOf(link.get());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                   ? DeleteWhenClosed(link.get())
-                   : ERROR_NOT_A_REPARSE_POINT;
+        return ShowsLink(AttributesOf(link.get())) ? DeleteWhenClosed(link.get()) : ERROR_NOT_A_REPARSE_POINT;
     }
 
     // Opens a subfolder of the folder at depth and checks it by its handle:
@@ -298,28 +321,26 @@ private:
         Notify(WalkStage::Listed, depth, sub.name);
         Folder folder;
         folder.name = sub.name;
-        Leftovers& level = stack_[depth].below;
-        const NTSTATUS opened = OpenFolderBelow(stack_[depth].handle.get(), sub.name, folder.handle, folder.deletable);
+        Leftovers& stays = stack_[depth].below;
+        const NTSTATUS opened = OpenToRemove(stack_[depth].handle.get(), sub.name, FILE_DIRECTORY_FILE, folder);
         if (!NT_SUCCESS(opened)) {
-            NoteUnremoved(depth, sub.name, ErrorOf(opened), false, level);
+            NoteUnremoved(depth, sub.name, ErrorOf(opened), false, stays);
             return;
         }
         // Buys "a folder swapped for a link since it was listed is never entered"
         // (under Wine, it fetches the descriptor the listing then uses: no request more).
         const DWORD attributes = AttributesOf(folder.handle.get());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (ShowsLink(attributes)) {
             // Swapped for a link since it was listed: removed as the link it now is.
-            const DWORD error = folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
-            if (error) NoteUnremoved(depth, sub.name, error, false, level);
-            Went(depth);
+            if (const DWORD error = DeleteOpened(folder)) NoteUnremoved(depth, sub.name, error, false, stays);
+            MarkEmptying(depth);
             return;
         }
         // Buys "only the very folder the listing showed is entered" (no request under Wine).
         const LONGLONG index = FileIndexOf(folder.handle.get());
-        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            (sub.index != 0 && index != 0 && index != sub.index)) {
+        if (!ShowsFolder(attributes) || (sub.index != 0 && index != 0 && index != sub.index)) {
             // Not the folder that was listed: left alone, nothing in it touched.
-            NoteUnremoved(depth, sub.name, ERROR_CANT_ACCESS_FILE, false, level);
+            NoteUnremoved(depth, sub.name, ERROR_CANT_ACCESS_FILE, false, stays);
             return;
         }
         Notify(WalkStage::Checked, depth, sub.name);
@@ -327,29 +348,27 @@ private:
         List(depth + 1);
     }
 
-    // Whether name, a file of the folder that is in use, is the running
-    // program's own file; if so, it is kept open to be set aside at the end.
-    bool IsOwnFile(HANDLE folder, const std::wstring& name) {
-        if (!report_ || !report_->ownFile || !report_->setAside || own_) return false;
+    // Whether name, a file of the folder that is in use, is the entry its
+    // caller takes out last; if so, it is kept open until the end of the walk.
+    bool HoldIfTakenOutLast(HANDLE folder, const std::wstring& name) {
+        if (!rules_.takenOutLast || last_) return false;
         UniqueFile file;
-        FileIdentity identity;
         if (!NT_SUCCESS(OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
-                                  FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
-                                  file)) ||
-            !IdentityOf(file.get(), identity) || !(identity == *report_->ownFile))
+                                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
+                                     file)) ||
+            !rules_.takenOutLast->Is(file.get()))
             return false;
-        report_->ownFileFound = true;
-        own_ = std::move(file);
+        last_ = std::move(file);
         return true;
     }
 
     // Removes a folder whose walk is over (popped from the walk, whose last
     // folder is now its parent), through its own handle, or notes why it stays.
-    // One that holds the program's own file waits, open, for the end of the walk.
+    // One that holds the entry taken out last waits, open, for the end of the walk.
     void RemoveEmptied(Folder& folder, Leftovers& above) {
-        if (folder.holdsOwn) {
+        if (folder.holdsLast) {
             std::wstring path = stack_.empty() ? top_ : PathOf(stack_.size() - 1) + folder.name + L"\\";
-            if (!stack_.empty()) stack_.back().holdsOwn = true;
+            if (!stack_.empty()) stack_.back().holdsLast = true;
             held_.push_back({std::move(folder), std::move(path)});
             return;
         }
@@ -359,7 +378,7 @@ private:
 
     template <typename Path>
     void RemoveFolder(Folder& folder, const Path& path, Leftovers& above) {
-        const DWORD error = folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
+        const DWORD error = DeleteOpened(folder);
         folder.handle.reset();
         if (error) {
             // Only a folder whose contents were seen and all went or were scheduled may follow them.
@@ -369,52 +388,47 @@ private:
         above.Add(folder.below);
     }
 
-    // The walk's last act: the program's own file is set aside (out of the tree,
-    // so that the folders holding it can go now, not at the next restart), and
-    // those folders are removed, deepest first. Not set aside, it is in use as
-    // any other file.
-    void RemoveHeld(Leftovers& level) {
+    // The walk's last act: the entry taken out last leaves the tree (so that
+    // the folders holding it can go now, not at the next restart), and those
+    // folders are removed, deepest first. Not taken out, it is in use as any
+    // other file.
+    void RemoveHeld(Leftovers& stays) {
         // Only as the last thing of the tree: where anything else stays, the
-        // folder stays anyway, and the file stays where its entry starts it.
-        const bool last = report_->left == 0;
-        report_->setAsideError = last ? report_->setAside(own_.get(), ownName_) : ERROR_DIR_NOT_EMPTY;
-        own_.reset();
+        // folder stays anyway, and the entry stays where it is.
+        const bool last = report_.left == 0;
+        if (!last) {
+            report_.lastEntry = TreeRemovalReport::LastEntry::StaysWithTheRest;
+        } else if (const unsigned long error = rules_.takenOutLast->TakeOut(last_.get(), lastName_)) {
+            report_.lastEntry = TreeRemovalReport::LastEntry::NotTakenOut;
+            report_.takeOutError = error;
+        } else {
+            report_.lastEntry = TreeRemovalReport::LastEntry::TakenOut;
+        }
+        last_.reset();
         HeldFolder& deepest = held_.front();
-        if (report_->setAsideError)
-            Note([&] { return deepest.path + ownName_; }, ownError_, last, deepest.folder.below);
+        if (report_.lastEntry != TreeRemovalReport::LastEntry::TakenOut)
+            Note([&] { return deepest.path + lastName_; }, lastError_, last, deepest.folder.below);
         for (std::size_t i = 0; i < held_.size(); ++i) {
-            Leftovers& above = i + 1 < held_.size() ? held_[i + 1].folder.below : level;
+            Leftovers& above = i + 1 < held_.size() ? held_[i + 1].folder.below : stays;
             RemoveFolder(held_[i].folder, [&] { return WithoutTrailingBackslash(held_[i].path); }, above);
         }
         held_.clear();
     }
 
-    TreeRemovalReport* report_;
+    const TreeRemovalRules& rules_;
+    TreeRemovalReport& report_;
     std::wstring top_;               // the top's full path with a trailing backslash
     std::vector<ULONGLONG> buffer_;  // one listing at a time, aligned as the entries need
     std::vector<Folder> stack_;      // the folders being emptied, top first: the walk's way down lives on the heap
-    UniqueFile own_;                 // the program's own file, once found
-    std::wstring ownName_;           // its name in its folder
-    DWORD ownError_ = 0;             // why it could not be deleted
+    UniqueFile last_;                // the entry taken out last, once found
+    std::wstring lastName_;          // its name in its folder
+    DWORD lastError_ = 0;            // why it could not be deleted
     std::vector<HeldFolder> held_;   // the folders that hold it, deepest first
 };
 
-bool ShowsLink(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-// Opens the top again through its own handle, never by its path: now with the
-// right to delete it (when no other handle refuses to share deletion), and
-// kept, on Windows, from being renamed, moved or replaced while the walk holds it.
-NTSTATUS ReopenTop(HANDLE top, bool link, UniqueFile& opened, bool& deletable) {
-    const ULONG options = (link ? 0 : FILE_DIRECTORY_FILE) | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
-    NTSTATUS result = OpenRelative(top, L"", kFolderAccess | DELETE, kShareAllButDelete, options, opened);
-    deletable = NT_SUCCESS(result);
-    if (result == kSharingViolation) result = OpenRelative(top, L"", kFolderAccess, kShareAllButDelete, options, opened);
-    return result;
-}
-
-void RemoveTree(TreeTop top, TreeRemovalReport* report) {
+// Removes the tree whose top was opened: a folder is emptied and removed, a
+// link at the top is removed itself, never followed.
+void RemoveTree(TreeTop top, const TreeRemovalRules& rules, TreeRemovalReport& report) {
     if (top.path.empty()) return;
     // A folder that is the current directory, or holds it, cannot be removed
     // on Windows: the parent becomes current instead.
@@ -423,42 +437,32 @@ void RemoveTree(TreeTop top, TreeRemovalReport* report) {
 
     // Only for the walk's own paths (the test seam, and deletion at restart,
     // which takes a path); nothing is opened by it.
-    TreeWalk walk(report, WidePath(target));
-    Leftovers level;
+    TreeWalk walk(rules, report, WidePath(target));
+    Leftovers stays;
     walk.Notify(WalkStage::Listed, 0, L"");
+    report.topIsLink = top.link;
     const DWORD pinned = top.handle ? AttributesOf(top.handle.get()) : INVALID_FILE_ATTRIBUTES;
+    DWORD refused = 0;
+    if (top.link && !ShowsLink(pinned)) {
+        // Under Wine the handle is what the link leads to, and only the name
+        // shows the link: nothing is removed through it.
+        refused = ERROR_NOT_A_REPARSE_POINT;
+    } else if (!top.handle) {
+        refused = top.error;
+    } else if (!top.link && !ShowsFolder(pinned)) {
+        refused = ERROR_CANT_ACCESS_FILE;
+    }
     Folder folder;
-    if (top.link) {
-        // The top of a removal is never followed either: the link goes, nothing
-        // behind it, through a handle that shows it as a link (under Wine the
-        // handle is what it leads to, and only the name shows the link).
-        if (report) report->topIsLink = true;
-        DWORD linkError = ERROR_NOT_A_REPARSE_POINT;
-        if (ShowsLink(pinned)) {
-            const NTSTATUS opened = ReopenTop(top.handle.get(), true, folder.handle, folder.deletable);
-            linkError = !NT_SUCCESS(opened)  ? ErrorOf(opened)
-                        : folder.deletable ? DeleteWhenClosed(folder.handle.get())
-                                           : ERROR_SHARING_VIOLATION;
-        }
-        folder.handle.reset();
-        if (linkError) walk.NoteUnremoved(0, L"", linkError, false, level);
-        return;
+    if (!refused) {
+        // Opened again through its own handle, never by its path, now to be removed.
+        const NTSTATUS opened = OpenToRemove(top.handle.get(), L"", top.link ? 0 : FILE_DIRECTORY_FILE, folder);
+        top.handle.reset();
+        if (!NT_SUCCESS(opened)) refused = ErrorOf(opened);
     }
-    if (!top.handle) {
-        walk.NoteUnremoved(0, L"", top.error, false, level);
-        return;
-    }
-    if (pinned == INVALID_FILE_ATTRIBUTES || !(pinned & FILE_ATTRIBUTE_DIRECTORY)) {
-        walk.NoteUnremoved(0, L"", ERROR_CANT_ACCESS_FILE, false, level);
-        return;
-    }
-    const NTSTATUS opened = ReopenTop(top.handle.get(), false, folder.handle, folder.deletable);
-    top.handle.reset();
-    if (!NT_SUCCESS(opened)) {
-        walk.NoteUnremoved(0, L"", ErrorOf(opened), false, level);
-        return;
-    }
-    walk.Run(std::move(folder), level);
+    // The top of a removal is never followed either: a link goes, nothing behind it.
+    if (!refused && top.link) refused = DeleteOpened(folder);
+    if (refused) return walk.NoteUnremoved(0, L"", refused, false, stays);
+    if (!top.link) walk.Run(std::move(folder), stays);
 }
 
 }  // namespace
@@ -477,11 +481,15 @@ TreeTop OpenTreeTop(const std::string& dir) {
     return top;
 }
 
-void RemoveDirTree(TreeTop top, TreeRemovalReport& report) { RemoveTree(std::move(top), &report); }
+TreeRemovalReport RemoveDirTree(TreeTop top, const TreeRemovalRules& rules) {
+    TreeRemovalReport report;
+    RemoveTree(std::move(top), rules, report);
+    return report;
+}
 
-void RemoveDirTree(std::string dir) { RemoveTree(OpenTreeTop(dir), nullptr); }
-
-void RemoveDirTree(std::string dir, TreeRemovalReport& report) { RemoveTree(OpenTreeTop(dir), &report); }
+TreeRemovalReport RemoveDirTree(std::string dir, const TreeRemovalRules& rules) {
+    return RemoveDirTree(OpenTreeTop(dir), rules);
+}
 
 void SetTreeWalkHook(WalkHook hook) { walkHook = hook; }
 

@@ -1,4 +1,6 @@
-// Directory tree removal, walking through folder handles.
+// Directory tree removal, walking through folder handles: what goes in (the
+// top, opened once, and the rules for what cannot go now) and what comes out
+// (the report) apart.
 #pragma once
 #include <functional>
 #include <string>
@@ -7,34 +9,56 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 
-// What a tree removal could not do, and what it left for the next restart.
-struct TreeRemovalReport {
-    // In: schedule a file or folder that is in use (not a read-only file) for
+// An entry of the tree that its caller takes out of the tree itself, as the
+// walk's last act: the running program's own file, which cannot be deleted
+// while it runs but may be moved. Found among the files in use (by what it is,
+// not by its name), it is kept open, neither left nor scheduled; once
+// everything else of the tree went (or was scheduled), it is handed to TakeOut,
+// and the folders that held it go after it. Where anything else of the tree
+// stays, it is not taken out: it stays where it is, left, never scheduled.
+class EntryTakenOutLast {
+public:
+    // Whether file, a file of the tree in use (opened with DELETE access), is the entry.
+    virtual bool Is(HANDLE file) const = 0;
+    // Moves it out of the tree (name: its name in its folder): 0, or the Windows
+    // error that kept it; not moved, it counts as any file in use.
+    virtual unsigned long TakeOut(HANDLE file, const std::wstring& name) = 0;
+
+protected:
+    ~EntryTakenOutLast() = default;
+};
+
+// How a tree removal treats what it cannot remove now.
+struct TreeRemovalRules {
+    // Schedule a file or folder that is in use (not a read-only file) for
     // deletion at the next restart, with the folders that hold it.
     bool scheduleInUse = false;
-    // In: asked before anything is scheduled, with the entry's path below dir
-    // ("" for dir itself): unless it answers true, the entry is not scheduled
-    // and counts as left. Not set: everything in use may be scheduled.
+    // Asked before anything is scheduled, with the entry's path below the top
+    // ("" for the top itself): unless it answers true, the entry is not
+    // scheduled and counts as left. Not set: everything in use may be scheduled.
     std::function<bool(const std::wstring& belowTop)> mayWaitForRestart;
+    // The entry its caller takes out last; none when null.
+    EntryTakenOutLast* takenOutLast = nullptr;
+};
+
+// What a tree removal could not do, and what it left for the next restart.
+struct TreeRemovalReport {
     int scheduled = 0;               // files and folders scheduled for deletion at restart
     int left = 0;                    // files and folders that stay
     unsigned long firstError = 0;    // the Windows error of the first that stays
     std::vector<std::wstring> leftPaths;  // the full paths of the first kNamedLeft that stay
     static constexpr std::size_t kNamedLeft = 10;
-    bool topIsLink = false;          // dir itself was a link: only the link was removed
+    bool topIsLink = false;          // the top itself was a link: only the link was removed
 
-    // In: the running program's own file, which cannot be deleted while it runs.
-    // Found in use in the tree (by what it is, not by its name), it is neither
-    // left nor scheduled: it stays open, and once everything else of the tree
-    // went (or was scheduled), setAside is given its handle (opened with DELETE
-    // access) and its name, and moves it out (0, or why it could not); then the
-    // folders that held it go. Not moved, it counts as any file in use. Where
-    // anything else of the tree stays, it is not moved (setAsideError is then
-    // ERROR_DIR_NOT_EMPTY) and stays where it is, left, never scheduled.
-    const FileIdentity* ownFile = nullptr;
-    std::function<unsigned long(HANDLE file, const std::wstring& name)> setAside;
-    bool ownFileFound = false;       // out: it was in the tree
-    unsigned long setAsideError = 0; // out: why setAside could not move it (0: moved)
+    // What became of the entry taken out last (TreeRemovalRules::takenOutLast).
+    enum class LastEntry {
+        NotInTree,          // not found among the files in use
+        TakenOut,           // moved out; the folders that held it went
+        NotTakenOut,        // TakeOut failed (takeOutError): a file in use
+        StaysWithTheRest,   // something else of the tree stays: it stays where it is, left
+    };
+    LastEntry lastEntry = LastEntry::NotInTree;
+    unsigned long takeOutError = 0;  // NotTakenOut: why
 };
 
 // Removes dir with every file and folder below it, bottom-up, at any depth and
@@ -47,8 +71,7 @@ struct TreeRemovalReport {
 // is, except when it is dir or lies inside it: then the parent of dir becomes
 // current (a folder that holds a current directory cannot be removed). An empty
 // dir does nothing.
-void RemoveDirTree(std::string dir);
-void RemoveDirTree(std::string dir, TreeRemovalReport& report);
+TreeRemovalReport RemoveDirTree(std::string dir, const TreeRemovalRules& rules = {});
 
 // The top of a tree removal, opened once by its path and never again: without
 // following a link at its own name (on Windows the handle is then the link
@@ -64,7 +87,7 @@ struct TreeTop {
 };
 TreeTop OpenTreeTop(const std::string& dir);
 // Removes the tree whose top was opened, as RemoveDirTree(dir) does.
-void RemoveDirTree(TreeTop top, TreeRemovalReport& report);
+TreeRemovalReport RemoveDirTree(TreeTop top, const TreeRemovalRules& rules = {});
 
 // Whether a file whose deletion the system refused with status (an NTSTATUS)
 // is in use, and so may wait for the restart: held without sharing its

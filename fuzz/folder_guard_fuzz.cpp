@@ -127,7 +127,7 @@ bool CheckCanonical(const std::string& path, Canon& canon) {
 }
 
 bool Removable(const std::string& dir, const std::vector<std::string>& kept) {
-    return InstallDirIsRemovable(dir, kept);
+    return InstallDirSpellingIsRemovable(dir, kept);
 }
 
 void CheckGuard(const std::string& dir, const std::vector<std::string>& kept) {

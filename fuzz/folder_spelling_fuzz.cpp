@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FUZZ_CHECK(CanonicalFolderPath(path) == expected);
     FUZZ_CHECK(FolderDepth(expected) == static_cast<int>(names.size()));
-    FUZZ_CHECK(InstallDirIsRemovable(path, {}) == !names.empty());
-    FUZZ_CHECK(InstallDirIsRemovable(path, {"relative", "", "C:"}) == !names.empty());
+    FUZZ_CHECK(InstallDirSpellingIsRemovable(path, {}) == !names.empty());
+    FUZZ_CHECK(InstallDirSpellingIsRemovable(path, {"relative", "", "C:"}) == !names.empty());
     return 0;
 }

@@ -1,7 +1,9 @@
 // The program's exit codes and the rule that picks one. Portable: no windows.h.
 #pragma once
 
-class RunLog;
+#include <vector>
+
+struct Removal;
 struct RunOptions;
 
 // How a run ended: no installation record, the question refused, the question
@@ -18,10 +20,10 @@ constexpr unsigned kExitNotInstalled = 1605;   // no installation record
 constexpr unsigned kExitAnotherRunInProgress = 1618;  // another run holds the one-run mutex
 constexpr unsigned kExitRestartNeeded = 3010;  // done; a restart finishes the removal
 
-// A run that ended as end, with the outcome of each step in log. Only a /quiet
-// run tells its outcome by its code; a question no one could answer is 1602 for
+// A run that ended as end, having made removals (removal.h). Only a /quiet run
+// tells its outcome by its code; a question no one could answer is 1602 for
 // any run.
-unsigned ExitCodeOfRun(RunEnd end, const RunOptions& options, const RunLog& log);
+unsigned ExitCodeOfRun(RunEnd end, const RunOptions& options, const std::vector<Removal>& removals);
 
 // A run stopped by an error (a registry value of the wrong type, no guard
 // against a second run to be had): 1603 for a /quiet run, 1 otherwise.

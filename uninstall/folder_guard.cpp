@@ -1,3 +1,4 @@
+// The installation folder's guard on a real system: protected folders, judged by handle (folder_guard.h).
 #include "uninstall/folder_guard.h"
 
 #include <windows.h>
@@ -80,9 +81,9 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir) {
     return folders;
 }
 
-bool InstallFolderIsRemovable(const std::string& installDir, const std::vector<std::string>& protectedFolders,
-                              HANDLE top) {
-    if (installDir.size() >= MAX_PATH || !InstallDirIsRemovable(installDir, protectedFolders)) return false;
+bool OpenedInstallFolderIsRemovable(const std::string& installDir,
+                                    const std::vector<std::string>& protectedFolders, HANDLE top) {
+    if (installDir.size() >= MAX_PATH || !InstallDirSpellingIsRemovable(installDir, protectedFolders)) return false;
     const std::string folded = FoldedLongForm(installDir);
     if (folded.empty()) return false;
     FileIdentity id;

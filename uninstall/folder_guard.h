@@ -16,14 +16,15 @@
 // list, whoever's.
 std::vector<std::string> ProtectedFolders(const std::string& programsDir);
 
-// True only when installDir passes InstallDirIsRemovable, is shorter than
+// Judged by the system, on the folder opened: true only when installDir passes
+// InstallDirSpellingIsRemovable (folder_paths.h), is shorter than
 // MAX_PATH (longer, the ANSI file functions cannot take it), and neither its
 // full long spelling (letter case aside, in the code page) nor the folder that
 // top is (the installation folder opened once by installDir, judged by its
 // volume and file index; null or invalid when it could not be opened) is a
 // protected folder or a folder above one.
-bool InstallFolderIsRemovable(const std::string& installDir, const std::vector<std::string>& protectedFolders,
-                              HANDLE top);
+bool OpenedInstallFolderIsRemovable(const std::string& installDir,
+                                    const std::vector<std::string>& protectedFolders, HANDLE top);
 
 // Whether installDir lies below a Program Files folder as the machine's own
 // registry names them (HKLM, which only administrators change; the

@@ -1,7 +1,8 @@
+// The portable rules on folder spellings: the guard's spelling check, and
+// whether a top is reached as spelled (folder_paths.h).
 #include "uninstall/folder_paths.h"
 
-bool InstallDirIsRemovable(const std::string& installDir,
-                           const std::vector<std::string>& protectedFolders) {
+bool InstallDirSpellingIsRemovable(const std::string& installDir, const std::vector<std::string>& protectedFolders) {
     const std::string dir = CanonicalFolderPath(installDir);
     if (dir.empty() || FolderDepth(dir) < 1) return false;
     for (const auto& folder : protectedFolders) {

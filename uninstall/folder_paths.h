@@ -7,11 +7,11 @@
 
 #include "platform/paths.h"
 
-// True only when installDir is an absolute path with at least one folder below
-// its root that neither is nor contains any of the protected folders (protected
-// entries that are empty or not absolute are ignored).
-bool InstallDirIsRemovable(const std::string& installDir,
-                           const std::vector<std::string>& protectedFolders);
+// Judged by its spelling alone (OpenedInstallFolderIsRemovable, folder_guard.h,
+// asks the system): true only when installDir is an absolute path with at
+// least one folder below its root that neither is nor contains any of the
+// protected folders (protected entries that are empty or not absolute are ignored).
+bool InstallDirSpellingIsRemovable(const std::string& installDir, const std::vector<std::string>& protectedFolders);
 
 // A profile folder as the machine's profile list names it, and the path it is
 // really reached by, each in one folded canonical spelling ending with a

@@ -1,3 +1,4 @@
+// The program's entry: options, the one-run mutex, the run, its log and its exit code.
 #include <windows.h>
 
 #include "platform/app.h"
@@ -6,6 +7,7 @@
 #include "uninstall/exit_codes.h"
 #include "uninstall/log_file.h"
 #include "uninstall/one_run.h"
+#include "uninstall/removal.h"
 #include "uninstall/run.h"
 #include "uninstall/run_log.h"
 #include "uninstall/run_options.h"
@@ -36,7 +38,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         exitCode = ExitCodeOfNoLock(anotherRun, options);
     } else {
         try {
-            exitCode = ExitCodeOfRun(RunUninstall(options, log), options, log);
+            Removals removals(log);
+            const RunEnd end = RunUninstall(options, log, removals);
+            exitCode = ExitCodeOfRun(end, options, removals.All());
         } catch (const RegistryReadError& error) {
             // A registry value of the wrong type ends the run where it was read.
             log.Line(std::string("error: ") + error.what());

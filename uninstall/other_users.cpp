@@ -1,3 +1,4 @@
+// The product's Start-menu groups and desktop shortcuts of every other user (other_users.h).
 #include "uninstall/other_users.h"
 
 #include <windows.h>
@@ -138,41 +139,42 @@ bool PinInsideProfile(const std::string& folder, const std::string& profileSpell
 }
 
 void RemoveTracesOf(const std::string& sid, const std::string& groupName, const std::vector<std::string>& shortcuts,
-                    RunLog& log) {
+                    RunLog& log, Removals& removals) {
     const std::string label = "user " + sid;
     std::string why;
     std::string profile = ProfileFolderOf(sid, why);
-    if (!why.empty()) return log.Skipped(label, why);
+    if (!why.empty()) return removals.Add(SkippedBecause(label, why));
     profile = CanonicalFolderPath(profile);
     const std::string profileSpelled = FoldedLongForm(profile);
     PinnedFolder profileFolder;
-    if (profileSpelled.empty() || FolderDepth(profileSpelled) < 1) return log.Skipped(label, "its profile folder is a drive");
-    if (!Pin(profile, profileFolder, why)) return log.Skipped(label, "its profile folder: " + why);
+    if (profileSpelled.empty() || FolderDepth(profileSpelled) < 1)
+        return removals.Add(SkippedBecause(label, "its profile folder is a drive"));
+    if (!Pin(profile, profileFolder, why)) return removals.Add(SkippedBecause(label, "its profile folder: " + why));
 
     UserFolders folders;
     std::string source;
     const bool read = ReadUserFolders(sid, profile, folders, source, why);
     log.Line(label + " (" + profile + "): shell folders " + (source.empty() ? "not read" : "read from " + source));
-    if (!read) return log.Skipped(label, why);
+    if (!read) return removals.Add(SkippedBecause(label, why));
 
     PinnedFolder programs, desktop;
     if (!PinInsideProfile(folders.programs, profileSpelled, profileFolder, programs, why) ||
         !PinInsideProfile(folders.desktop, profileSpelled, profileFolder, desktop, why))
-        return log.Skipped(label, why);
+        return removals.Add(SkippedBecause(label, why));
 
     const std::string programsDir = WithTrailingBackslash(folders.programs);
     const std::string desktopDir = WithTrailingBackslash(folders.desktop);
     // Never deferred to a restart: the deletion would run as the system, by a
     // path inside a folder the user may change meanwhile.
-    RemoveProductFolder(programsDir + groupName, false, log);
-    for (const std::string& shortcut : shortcuts) DeleteShortcut(desktopDir + shortcut, log);
+    removals.Add(RemoveProductFolder(programsDir + groupName, false, log));
+    for (const std::string& shortcut : shortcuts) removals.Add(DeleteShortcut(desktopDir + shortcut));
     log.Line(label + ": done");
 }
 
 }  // namespace
 
 void RemoveOtherUsersTraces(const std::string& groupName, const std::vector<std::string>& shortcuts,
-                            RunLog& log) {
+                            RunLog& log, Removals& removals) {
     const std::string own = OwnSid();
     for (const std::string& sid : ProfileSids()) {
         if (EqualsIgnoreCase(sid, own)) {
@@ -180,7 +182,7 @@ void RemoveOtherUsersTraces(const std::string& groupName, const std::vector<std:
         } else if (!IsUserSid(sid)) {
             log.Line("profile " + sid + ": a service profile, passed over");
         } else {
-            RemoveTracesOf(sid, groupName, shortcuts, log);
+            RemoveTracesOf(sid, groupName, shortcuts, log, removals);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class RunLog;
+class Removals;
 
 // For every user profile of the machine but the run's own (the profiles of
 // ProfileList, the service profiles aside): reads the user's "Programs" and
@@ -15,6 +16,6 @@ class RunLog;
 // that user's to change: a value that is not a plain absolute path, or a folder
 // outside the profile or reached through a link, skips that user; nothing is
 // ever scheduled for a restart; a profile that cannot be read is skipped. The
-// log names each profile by its SID with its outcome.
+// log names each profile by its SID; its outcome is among removals.
 void RemoveOtherUsersTraces(const std::string& groupName, const std::vector<std::string>& shortcuts,
-                            RunLog& log);
+                            RunLog& log, Removals& removals);

@@ -1,3 +1,5 @@
+// The running program's own file, moved out of the folder the run removes
+// (own_file.h).
 #include "uninstall/own_file.h"
 
 #include <sddl.h>
@@ -87,7 +89,7 @@ std::wstring WidePathOf(HANDLE file) {
 
 }  // namespace
 
-bool OwnProgramFile(FileIdentity& identity) {
+bool IdentifyOwnProgramFile(FileIdentity& identity) {
     std::vector<wchar_t> path(32768);
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0 || length >= path.size()) return false;
@@ -150,6 +152,11 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
     if (!MoveFileExW(WithLongPathPrefix(aside).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
         folderStays = ErrorOfFailure();
     return ERROR_SUCCESS;
+}
+
+bool OwnFileSetAside::Is(HANDLE file) const {
+    FileIdentity identity;
+    return IdentityOf(file, identity) && identity == identity_;
 }
 
 void SetOwnFileOnAnotherVolume(bool other) { onAnotherVolume = other; }

@@ -7,10 +7,12 @@
 
 #include <string>
 
+#include "cleanup/dir_tree.h"
 #include "platform/files.h"
 
-// What the running program's file is; false when that cannot be told.
-bool OwnProgramFile(FileIdentity& identity);
+// Reads what the running program's file is into identity; false when that
+// cannot be told.
+bool IdentifyOwnProgramFile(FileIdentity& identity);
 
 // Moves file (the running program's own, opened with DELETE access; name is its
 // file name) into a new folder that only the system and administrators can
@@ -25,6 +27,26 @@ bool OwnProgramFile(FileIdentity& identity);
 // then stays, empty).
 unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder,
                               unsigned long& folderStays);
+
+// The running program's own file as the entry a tree removal takes out last
+// (dir_tree.h): known by what it is (identity), never by its name, and set
+// aside as above when taken out.
+class OwnFileSetAside final : public EntryTakenOutLast {
+public:
+    explicit OwnFileSetAside(const FileIdentity& identity) : identity_(identity) {}
+    bool Is(HANDLE file) const override;
+    unsigned long TakeOut(HANDLE file, const std::wstring& name) override {
+        return SetOwnFileAside(file, name, folder_, folderStays_);
+    }
+    // Once taken out: the folder made for it, and 0 or why that folder stays.
+    const std::string& Folder() const { return folder_; }
+    unsigned long FolderStays() const { return folderStays_; }
+
+private:
+    FileIdentity identity_;
+    std::string folder_;
+    unsigned long folderStays_ = 0;
+};
 
 // A seam for tests: the file is taken to lie on another volume than the
 // Windows folder (its new folder is then made at the root of its volume).

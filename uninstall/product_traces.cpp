@@ -1,4 +1,7 @@
+// Removing a folder or a shortcut of the product (product_traces.h).
 #include "uninstall/product_traces.h"
+
+#include <optional>
 
 #include "platform/files.h"
 #include "platform/handles.h"
@@ -11,11 +14,6 @@
 namespace {
 
 const char kThroughLink[] = "reached through a link";
-
-std::string WhyNotSetAside(unsigned long error) {
-    if (error == ERROR_DIR_NOT_EMPTY) return "something else of its folder stays";
-    return "Windows error " + std::to_string(error);
-}
 
 // Whether the top opened by path is what path names: the one rule for every
 // top (folder_paths.h). Its real path is read from the handle; a path that
@@ -52,57 +50,60 @@ ProductFolder OpenProductFolder(const std::string& dir) {
     return folder;
 }
 
-void RemoveProductFolder(ProductFolder folder, bool mayDefer, RunLog& log, const FileIdentity* ownFile) {
+std::vector<Removal> RemoveProductFolder(ProductFolder folder, bool mayDefer, RunLog& log,
+                                         const FileIdentity* ownFile) {
     const std::string dir = folder.dir;
     log.RemovesFolder(dir);
-    if (folder.throughLink) return LeaveProductFolder(folder, kThroughLink, log);
-    TreeRemovalReport report;
-    report.scheduleInUse = mayDefer;
+    if (folder.throughLink) return {LeaveProductFolder(folder, kThroughLink)};
+    TreeRemovalRules rules;
+    rules.scheduleInUse = mayDefer;
     const RestartRights rights(mayDefer ? dir : std::string());
     std::string notScheduled;
-    report.mayWaitForRestart = [&](const std::wstring& belowTop) {
+    rules.mayWaitForRestart = [&](const std::wstring& belowTop) {
         std::string why;
         if (rights.Allow(belowTop, why)) return true;
         if (notScheduled.empty()) notScheduled = why;
         return false;
     };
-    std::string asideFolder;
-    unsigned long asideFolderStays = 0;
-    if (ownFile) {
-        report.ownFile = ownFile;
-        report.setAside = [&](HANDLE file, const std::wstring& name) {
-            return SetOwnFileAside(file, name, asideFolder, asideFolderStays);
-        };
-    }
+    std::optional<OwnFileSetAside> own;
+    if (ownFile) rules.takenOutLast = &own.emplace(*ownFile);
     const bool before = PathExists(dir);
-    RemoveDirTree(std::move(folder.top), report);
+    const TreeRemovalReport report = RemoveDirTree(std::move(folder.top), rules);
     if (!notScheduled.empty())
         log.Line(dir + ": what is in use there is not left for deletion at the next restart, since " + notScheduled);
     if (report.topIsLink) log.Line(dir + ": a link; only the link is removed, never what it leads to");
-    if (report.ownFileFound) {
-        log.Line(report.setAsideError == 0
-                     ? "the uninstaller's own file: moved out into " + asideFolder +
-                           ", which goes at the next restart"
-                     : "the uninstaller's own file: not moved out, " + WhyNotSetAside(report.setAsideError) +
-                           "; it counts as a file in use");
-        // Its file goes at the restart, but not the folder made for it.
-        if (report.setAsideError == 0 && asideFolderStays) log.Removal(asideFolder, true, true, false, asideFolderStays);
+    std::vector<Removal> removals;
+    using LastEntry = TreeRemovalReport::LastEntry;
+    switch (report.lastEntry) {
+        case LastEntry::NotInTree: break;
+        case LastEntry::TakenOut:
+            log.Line("the uninstaller's own file: moved out into " + own->Folder() + ", which goes at the next restart");
+            // Its file goes at the restart, but not the folder made for it.
+            if (own->FolderStays()) removals.push_back(RemovalOf(own->Folder(), true, true, false, own->FolderStays()));
+            break;
+        case LastEntry::NotTakenOut:
+        case LastEntry::StaysWithTheRest: {
+            const std::string why = report.lastEntry == LastEntry::StaysWithTheRest
+                                        ? "something else of its folder stays"
+                                        : "Windows error " + std::to_string(report.takeOutError);
+            log.Line("the uninstaller's own file: not moved out, " + why + "; it counts as a file in use");
+            break;
+        }
     }
-    log.Removal(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0, report.firstError);
-    // What stays, by name, for the administrator who must free it before the next run.
-    for (const std::wstring& path : report.leftPaths) log.Line("  stays: " + LogSpelling(path));
-    if (report.left > static_cast<int>(report.leftPaths.size()))
-        log.Line("  and " + std::to_string(report.left - static_cast<int>(report.leftPaths.size())) + " more");
+    // Scheduled only when everything that stays is.
+    Removal removal = RemovalOf(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0,
+                                report.firstError);
+    for (const std::wstring& path : report.leftPaths) removal.stays.push_back(LogSpelling(path));
+    removal.staysUnnamed = report.left - static_cast<int>(report.leftPaths.size());
+    removals.push_back(std::move(removal));
+    return removals;
 }
 
-void LeaveProductFolder(const ProductFolder& folder, const std::string& why, RunLog& log) {
-    if (folder.top.handle)
-        log.Left(folder.dir, why);
-    else
-        log.Skipped(folder.dir, why);
+Removal LeaveProductFolder(const ProductFolder& folder, const std::string& why) {
+    return folder.top.handle ? LeftBecause(folder.dir, why) : SkippedBecause(folder.dir, why);
 }
 
-void DeleteShortcut(const std::string& path, RunLog& log) {
+Removal DeleteShortcut(const std::string& path) {
     const bool before = PathExists(path);
     DWORD error = ERROR_SUCCESS;
     {
@@ -115,7 +116,7 @@ void DeleteShortcut(const std::string& path, RunLog& log) {
         } else if (!ReachedAsSpelled(file.get(), path)) {
             // On Windows a link at the shortcut's own name opens as itself, and is
             // reached where it is spelled: only a link above it, or one Wine follows, leads here.
-            return log.Left(path, kThroughLink);
+            return LeftBecause(path, kThroughLink);
         } else if (!GetFileInformationByHandle(file.get(), &info) ||
                    (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             error = ERROR_DIRECTORY;
@@ -123,5 +124,5 @@ void DeleteShortcut(const std::string& path, RunLog& log) {
             error = DeleteWhenClosed(file.get());
         }
     }
-    log.Removal(path, before, PathExists(path), false, error);
+    return RemovalOf(path, before, PathExists(path), false, error);
 }

@@ -1,3 +1,4 @@
+// The uninstall run, step by step, in its fixed order (run.h).
 #include "uninstall/run.h"
 
 #include <windows.h>
@@ -17,6 +18,7 @@
 #include "uninstall/own_file.h"
 #include "uninstall/product_traces.h"
 #include "uninstall/product_processes.h"
+#include "uninstall/removal.h"
 #include "uninstall/run_log.h"
 #include "uninstall/run_options.h"
 
@@ -135,8 +137,9 @@ struct Installation {
     std::string programsDir;
 };
 
-// Both values are read before the question, as the run always did: a value of
-// the wrong type ends the run before anything is stopped or removed.
+// Both values are read before the question, the sequence's first step: a value
+// of the wrong type ends the run before anything is stopped or removed, with
+// the product still registered for a run once the value is mended.
 Installation ReadInstallation(RunLog& log) {
     const StepTimer timer(log, "reading the installation record and the Programs folder");
     Installation found;
@@ -177,63 +180,64 @@ void EndProgramsInsideFolder(const std::string& installDir, bool ownFolder, RunL
     if (ownFolder)
         EndProcessesInside(installDir, kPauseAfterStopMs, log);
     else
-        log.Skipped("programs in the installation folder", kNotOwnFolder);
+        log.Line(std::string("programs in the installation folder: skipped, ") + kNotOwnFolder);
 }
 
 // The product's information file in the Windows directory, whatever its marks.
-void RemoveInfoFile(RunLog& log) {
+Removal RemoveInfoFile() {
     const std::string windows = WindowsDirectory();
     // Without it, the name alone would land on the current drive.
-    if (windows.empty()) return log.Skipped(kInfoFileName + 1, "the Windows folder cannot be spelt in the code page");
+    if (windows.empty()) return SkippedBecause(kInfoFileName + 1, "the Windows folder cannot be spelt in the code page");
     const std::string path = windows + kInfoFileName;
     const bool before = PathExists(path);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
-    log.Removal(path, before, PathExists(path), false, error);
+    return RemovalOf(path, before, PathExists(path), false, error);
 }
 
 // What is in use there waits for the next restart only inside Program Files:
 // the deletion then runs as the system, by a path that no unelevated program
 // may be able to swap for a link meanwhile. The uninstaller's own file, started
 // from there, leaves the folder instead.
-void RemoveInstallationFolder(ProductFolder folder, bool ownFolder, RunLog& log) {
+void RemoveInstallationFolder(ProductFolder folder, bool ownFolder, RunLog& log, Removals& removals) {
     const StepTimer timer(log, "removing the installation folder");
     // One reached through a link is left by RemoveProductFolder, which says so.
-    if (!ownFolder && !folder.throughLink) return LeaveProductFolder(folder, kNotOwnFolder, log);
+    if (!ownFolder && !folder.throughLink) return removals.Add(LeaveProductFolder(folder, kNotOwnFolder));
     FileIdentity ownFile;
-    const bool ownFileKnown = OwnProgramFile(ownFile);
+    const bool ownFileKnown = IdentifyOwnProgramFile(ownFile);
     const bool mayDefer = IsInsideProgramFiles(folder.dir);
-    RemoveProductFolder(std::move(folder), mayDefer, log, ownFileKnown ? &ownFile : nullptr);
+    removals.Add(RemoveProductFolder(std::move(folder), mayDefer, log, ownFileKnown ? &ownFile : nullptr));
 }
 
 // An empty or relative shell folder would aim these at the current drive.
-void RemoveStartMenuGroup(const std::string& programsDir, RunLog& log) {
+void RemoveStartMenuGroup(const std::string& programsDir, RunLog& log, Removals& removals) {
     const StepTimer timer(log, "removing the Start-menu group");
     if (IsAbsoluteFolder(programsDir))
-        RemoveProductFolder(programsDir + kProductGroupName, false, log);
+        removals.Add(RemoveProductFolder(programsDir + kProductGroupName, false, log));
     else
-        log.Skipped("Start-menu group", "the Programs folder is not an absolute path");
+        removals.Add(SkippedBecause("Start-menu group", "the Programs folder is not an absolute path"));
 }
 
-// Desktop is read only now, after the folders, as the run always did: a value
-// of the wrong type ends the run here, and what went before stays gone.
-void RemoveDesktopShortcuts(RunLog& log) {
+// Desktop is read only now, after the folders, in the sequence's fixed order: a
+// value of the wrong type ends the run here, what went before stays gone, and
+// the registration (removed last) stays for a run once the value is mended.
+void RemoveDesktopShortcuts(Removals& removals) {
     const std::string desktopDir = WithTrailingBackslash(Read(kDesktopFolder));
-    if (!IsAbsoluteFolder(desktopDir)) {
-        for (const char* shortcut : kDesktopShortcuts) log.Skipped(shortcut, "the Desktop folder is not an absolute path");
-        return;
-    }
-    for (const char* shortcut : kDesktopShortcuts) DeleteShortcut(desktopDir + shortcut, log);
+    const bool absolute = IsAbsoluteFolder(desktopDir);
+    for (const char* shortcut : kDesktopShortcuts)
+        removals.Add(absolute ? DeleteShortcut(desktopDir + shortcut)
+                              : SkippedBecause(shortcut, "the Desktop folder is not an absolute path"));
 }
 
-void RemoveOtherUsers(RunLog& log) {
+void RemoveOtherUsers(RunLog& log, Removals& removals) {
     const StepTimer timer(log, "removing the other users' Start-menu groups and shortcuts");
-    RemoveOtherUsersTraces(kProductGroupName, {std::begin(kDesktopShortcuts), std::end(kDesktopShortcuts)}, log);
+    RemoveOtherUsersTraces(kProductGroupName, {std::begin(kDesktopShortcuts), std::end(kDesktopShortcuts)}, log,
+                           removals);
 }
 
 // With somethingStays, a removal of the product's files that left something:
 // the registration stays, as a failed removal keeps a product registered.
-void RemoveRegistryTraces(bool somethingStays, RunLog& log) {
+void RemoveRegistryTraces(bool somethingStays, RunLog& log, Removals& removals) {
     const StepTimer timer(log, "removing the registry entries");
     for (const RegTarget& target : kRegistryTargets) {
         if (target.registration && somethingStays) {
@@ -252,13 +256,13 @@ void RemoveRegistryTraces(bool somethingStays, RunLog& log) {
         }
         std::string label = RootName(target.root) + "\\" + target.keyPath;
         if (target.what == RegRemoval::Value) label += " value " + std::string(target.valueName);
-        log.Removal(label, before, IsPresent(target), false, static_cast<unsigned long>(status));
+        removals.Add(RemovalOf(label, before, IsPresent(target), false, static_cast<unsigned long>(status)));
     }
 }
 
 }  // namespace
 
-RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
+RunEnd RunUninstall(const RunOptions& options, RunLog& log, Removals& removals) {
     const Installation installation = ReadInstallation(log);
     if (installation.installDir.empty()) {
         Say(options, kNotFoundMessage);
@@ -281,15 +285,15 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log) {
     ProductFolder installFolder = OpenProductFolder(installation.installDir);
     const bool ownFolder =
         !installFolder.throughLink &&
-        InstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir),
+        OpenedInstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir),
                                  installFolder.top.handle.get());
     EndProgramsInsideFolder(installation.installDir, ownFolder, log);
-    RemoveInfoFile(log);
-    RemoveInstallationFolder(std::move(installFolder), ownFolder, log);
-    RemoveStartMenuGroup(installation.programsDir, log);
-    RemoveDesktopShortcuts(log);
-    RemoveOtherUsers(log);
-    RemoveRegistryTraces(log.AnyLeft(), log);
+    removals.Add(RemoveInfoFile());
+    RemoveInstallationFolder(std::move(installFolder), ownFolder, log, removals);
+    RemoveStartMenuGroup(installation.programsDir, log, removals);
+    RemoveDesktopShortcuts(removals);
+    RemoveOtherUsers(log, removals);
+    RemoveRegistryTraces(AnyLeft(removals.All()), log, removals);
     Say(options, kFinishMessage);
     return RunEnd::Done;
 }

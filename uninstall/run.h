@@ -4,10 +4,11 @@
 #include "uninstall/exit_codes.h"
 
 class RunLog;
+class Removals;
 struct RunOptions;
 
 // One run. Returns on each of its endings (not found, refused, unanswered,
-// done: RunEnd) with the outcome and the time of each step in log; a registry
-// value that is not a string ends it with RegistryReadError. A run that shows
-// nothing never asks.
-RunEnd RunUninstall(const RunOptions& options, RunLog& log);
+// done: RunEnd) with what became of each thing it removed in removals, and
+// what it read and how long each step took in log; a registry value that is
+// not a string ends it with RegistryReadError. A run that shows nothing never asks.
+RunEnd RunUninstall(const RunOptions& options, RunLog& log, Removals& removals);

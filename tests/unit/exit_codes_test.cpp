@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "uninstall/exit_codes.h"
-#include "uninstall/run_log.h"
+#include "uninstall/removal.h"
 #include "uninstall/run_options.h"
 #include "tests/support/test_names.h"
 
@@ -19,12 +19,14 @@ struct EndCase {
     unsigned code;  // spelled here, not taken from the program, so a wrong code shows
 };
 
-RunLog LogWith(Stayed stayed) {
-    RunLog log;
-    log.Removal("C:\\gone", true, false, false, 0);
-    if (stayed == Stayed::Scheduled || stayed == Stayed::Both) log.Removal("C:\\in-use", true, true, true, 32);
-    if (stayed == Stayed::Left || stayed == Stayed::Both) log.Removal("C:\\read-only", true, true, false, 5);
-    return log;
+std::vector<Removal> RemovalsWith(Stayed stayed) {
+    std::vector<Removal> removals = {RemovalOf("C:\\gone", true, false, false, 0),
+                                     SkippedBecause("C:\\elsewhere", "not looked at")};
+    if (stayed == Stayed::Scheduled || stayed == Stayed::Both)
+        removals.push_back(RemovalOf("C:\\in-use", true, true, true, 32));
+    if (stayed == Stayed::Left || stayed == Stayed::Both)
+        removals.push_back(RemovalOf("C:\\read-only", true, true, false, 5));
+    return removals;
 }
 
 class ExitCodes : public ::testing::TestWithParam<EndCase> {};
@@ -33,7 +35,7 @@ TEST_P(ExitCodes, TellTheOutcomeOnlyToAnUnattendedRun) {
     RunOptions options;
     options.quiet = GetParam().quiet;
     options.ask = !GetParam().quiet;
-    EXPECT_EQ(ExitCodeOfRun(GetParam().end, options, LogWith(GetParam().stayed)), GetParam().code);
+    EXPECT_EQ(ExitCodeOfRun(GetParam().end, options, RemovalsWith(GetParam().stayed)), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -20,7 +20,7 @@ const std::vector<std::string> kProtected = {
     "C:\\Program Files (x86)", "",  "C:\\users\\root\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\"};
 
 TEST_P(Guard, AcceptsOnlyAProductFolder) {
-    EXPECT_EQ(InstallDirIsRemovable(GetParam().installDir, kProtected), GetParam().removable)
+    EXPECT_EQ(InstallDirSpellingIsRemovable(GetParam().installDir, kProtected), GetParam().removable)
         << GetParam().installDir;
 }
 

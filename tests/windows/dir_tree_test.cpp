@@ -181,8 +181,7 @@ TEST_P(DirTreeTopLink, IsRemovedItselfAndNothingBehindItIsTouched) {
     ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
     ASSERT_TRUE(ChangeToDir(links::kRoot));
 
-    TreeRemovalReport report;
-    RemoveDirTree(GetParam(), report);
+    const TreeRemovalReport report = RemoveDirTree(GetParam());
 
     EXPECT_TRUE(report.topIsLink);
     EXPECT_TRUE(PathExists(links::TargetFile(links::kTopTarget)));
@@ -281,8 +280,7 @@ TEST_P(DirTreeSwap, FolderSwappedForALinkIsNeverReachedThrough) {
     pendingSwap = &request;
     SetTreeWalkHook(SwapWhenReached);
 
-    TreeRemovalReport report;
-    RemoveDirTree(area + "\\tree", report);
+    const TreeRemovalReport report = RemoveDirTree(area + "\\tree");
 
     ASSERT_EQ(request.outcome, "swapped\n") << "the swapper did not act (is scripts/link-swapper.sh running?)";
     EXPECT_TRUE(PathExists(target + "\\keep.txt"));
@@ -315,8 +313,7 @@ TEST(DirTreeLinks, LinkToAFileGoesAsTheSystemShowsIt) {
     ASSERT_NE(listed, INVALID_FILE_ATTRIBUTES) << "the walk's link fixture was not planted";
     ASSERT_TRUE(PathExists(links::kWalkTarget));
 
-    TreeRemovalReport report;
-    RemoveDirTree(links::kWalkTree, report);
+    RemoveDirTree(links::kWalkTree);
 
     EXPECT_FALSE(PathExists(links::kWalkTreeFile));
     if (listed & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -374,8 +371,7 @@ TEST_P(DirTreeDeep, ChainGoesWhole) {
     ASSERT_TRUE(ExistsW(path + L"\\f.txt"));
     ASSERT_TRUE(ExistsW(path + L"\\" + kForeignFileName));
 
-    TreeRemovalReport report;
-    RemoveDirTree(scratch.Sub("deep"), report);
+    const TreeRemovalReport report = RemoveDirTree(scratch.Sub("deep"));
 
     EXPECT_FALSE(ExistsW(Wide(scratch.Sub("deep")))) << path.size() << " characters deep";
     EXPECT_EQ(report.left, 0);

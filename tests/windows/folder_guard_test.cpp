@@ -36,7 +36,7 @@ TEST_P(FolderGuard, JudgesTheFolderNotItsSpelling) {
         dir = shortForm + dir.substr(7);
     }
     const TreeTop top = OpenTreeTop(dir);
-    EXPECT_EQ(InstallFolderIsRemovable(dir, {links::kGuardProtected}, top.handle.get()), GetParam().removable)
+    EXPECT_EQ(OpenedInstallFolderIsRemovable(dir, {links::kGuardProtected}, top.handle.get()), GetParam().removable)
         << dir;
 }
 
@@ -47,8 +47,9 @@ TEST(FolderGuardHandle, JudgesTheOpenedFolderNotWhatItsSpellingNamesLater) {
     const TreeTop other = OpenTreeTop(links::kGuardOther);
     const TreeTop protectedOne = OpenTreeTop(links::kGuardProtected);
     ASSERT_TRUE(other.handle && protectedOne.handle);
-    EXPECT_TRUE(InstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, other.handle.get()));
-    EXPECT_FALSE(InstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, protectedOne.handle.get()));
+    EXPECT_TRUE(OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, other.handle.get()));
+    EXPECT_FALSE(
+        OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, protectedOne.handle.get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,7 +186,7 @@ TEST_P(ProfileFolder, OfAnyUserIsRefusedWithTheFoldersAboveIt) {
     ASSERT_EQ(set, ERROR_SUCCESS);
 
     const TreeTop top = OpenTreeTop(GetParam().installDir);
-    EXPECT_EQ(InstallFolderIsRemovable(GetParam().installDir, ProtectedFolders(""), top.handle.get()),
+    EXPECT_EQ(OpenedInstallFolderIsRemovable(GetParam().installDir, ProtectedFolders(""), top.handle.get()),
               GetParam().removable);
 }
 

@@ -71,7 +71,7 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
 
     SetOwnFileOnAnotherVolume(c.otherVolume);
     RunLog log;
-    RemoveProductFolder(kFolder, c.mayDefer, log, &identity);
+    const std::vector<Removal> removals = RemoveProductFolder(kFolder, c.mayDefer, log, &identity);
 
     EXPECT_FALSE(PathExists(std::string(kFolder) + "\\data\\a.txt"));
     EXPECT_FALSE(PathExists(std::string(kFolder) + "\\b.txt"));
@@ -83,8 +83,8 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
         EXPECT_EQ(SetAsideFolders(), std::vector<std::string>{});
         EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
         EXPECT_TRUE(Contains(log.Text(), "not moved out, something else of its folder stays")) << log.Text();
-        EXPECT_TRUE(log.AnyLeft());
-        EXPECT_FALSE(log.AnyScheduled());
+        EXPECT_TRUE(AnyLeft(removals));
+        EXPECT_FALSE(AnyScheduled(removals));
         return;
     }
     // On its own volume: the Windows folder's Temp, or that volume's root.
@@ -97,8 +97,8 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
     EXPECT_EQ(AccessOf(aside[0]), AdministratorsOnlyAccess());
     EXPECT_EQ(PendingDeletions(), (std::vector<std::string>{aside[0] + "\\Owner.exe", aside[0]}));
     EXPECT_TRUE(Contains(log.Text(), "moved out into " + aside[0])) << log.Text();
-    EXPECT_FALSE(log.AnyLeft());
-    EXPECT_FALSE(log.AnyScheduled());
+    EXPECT_FALSE(AnyLeft(removals));
+    EXPECT_FALSE(AnyScheduled(removals));
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, OwnFile,
@@ -136,12 +136,12 @@ TEST(OwnFileOnly, StaysWhereItIsWhenItsDeletionCannotWaitForTheRestart) {
               ERROR_SUCCESS);
 
     RunLog log;
-    RemoveProductFolder(kFolder, true, log, &identity);
+    const std::vector<Removal> removals = RemoveProductFolder(kFolder, true, log, &identity);
 
     EXPECT_TRUE(PathExists(own));
     EXPECT_TRUE(Contains(log.Text(), "the uninstaller's own file: not moved out, Windows error")) << log.Text();
-    EXPECT_TRUE(log.AnyLeft());
-    EXPECT_FALSE(log.AnyScheduled());
+    EXPECT_TRUE(AnyLeft(removals));
+    EXPECT_FALSE(AnyScheduled(removals));
     WIN32_FIND_DATAA found;
     const UniqueFind aside(FindFirstFileA((WindowsDirectory() + "\\Temp\\Uninst-*").c_str(), &found));
     EXPECT_FALSE(aside) << "a folder was made for it and stays: " << found.cFileName;
@@ -172,7 +172,7 @@ TEST(OwnFileOnly, AnotherRunningProgramOfTheFolderIsAFileInUse) {
     ASSERT_TRUE(IdentityOf(ProgramBeside("window_owner.exe"), identity));
 
     RunLog log;
-    RemoveProductFolder(kFolder, true, log, &identity);
+    const std::vector<Removal> removals = RemoveProductFolder(kFolder, true, log, &identity);
 
     EXPECT_TRUE(PathExists(other));
     EXPECT_TRUE(PathExists(held));
@@ -182,6 +182,8 @@ TEST(OwnFileOnly, AnotherRunningProgramOfTheFolderIsAFileInUse) {
     for (const std::string& path : {other, held, std::string(kFolder)})
         EXPECT_NE(std::find(pending.begin(), pending.end(), path), pending.end()) << path << " is not scheduled";
     EXPECT_FALSE(Contains(log.Text(), "own file")) << log.Text();
+    EXPECT_TRUE(AnyScheduled(removals));
+    EXPECT_FALSE(AnyLeft(removals));
 }
 
 // A DLL planted beside the program is found by name until the search is

@@ -1,0 +1,71 @@
+// The outcome of each removal, and the log's lines made from it (removal.h).
+#include "uninstall/removal.h"
+
+#include <algorithm>
+
+#include "uninstall/run_log.h"
+
+namespace {
+
+bool AnyIn(const std::vector<Removal>& removals, Removal::State state) {
+    return std::any_of(removals.begin(), removals.end(), [&](const Removal& r) { return r.state == state; });
+}
+
+std::string OutcomeText(const Removal& removal) {
+    switch (removal.state) {
+        case Removal::State::Removed: return "removed";
+        case Removal::State::WasAbsent: return "was absent";
+        case Removal::State::Scheduled: return "in use: scheduled for deletion at the next restart";
+        case Removal::State::Skipped: return "skipped, " + removal.why;
+        case Removal::State::Left: break;
+    }
+    return removal.why.empty() ? "left, Windows error " + std::to_string(removal.error) : removal.why + ": left";
+}
+
+}  // namespace
+
+Removal RemovalOf(const std::string& target, bool before, bool after, bool scheduled, unsigned long error) {
+    Removal removal;
+    removal.target = target;
+    if (!after) {
+        removal.state = before ? Removal::State::Removed : Removal::State::WasAbsent;
+    } else if (scheduled) {
+        removal.state = Removal::State::Scheduled;
+    } else {
+        removal.state = Removal::State::Left;
+        removal.error = error;
+    }
+    return removal;
+}
+
+Removal LeftBecause(const std::string& target, const std::string& why) {
+    Removal removal;
+    removal.target = target;
+    removal.state = Removal::State::Left;
+    removal.why = why;
+    return removal;
+}
+
+Removal SkippedBecause(const std::string& target, const std::string& why) {
+    Removal removal;
+    removal.target = target;
+    removal.state = Removal::State::Skipped;
+    removal.why = why;
+    return removal;
+}
+
+void Removals::Add(Removal removal) {
+    log_.Line(removal.target + ": " + OutcomeText(removal));
+    // What stays, by name, for the administrator who must free it before the next run.
+    for (const std::string& path : removal.stays) log_.Line("  stays: " + path);
+    if (removal.staysUnnamed > 0) log_.Line("  and " + std::to_string(removal.staysUnnamed) + " more");
+    all_.push_back(std::move(removal));
+}
+
+void Removals::Add(std::vector<Removal> removals) {
+    for (Removal& removal : removals) Add(std::move(removal));
+}
+
+bool AnyLeft(const std::vector<Removal>& removals) { return AnyIn(removals, Removal::State::Left); }
+
+bool AnyScheduled(const std::vector<Removal>& removals) { return AnyIn(removals, Removal::State::Scheduled); }

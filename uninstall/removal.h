@@ -1,0 +1,50 @@
+// What became of one thing the run removes: the value each removal returns.
+// The log's lines and the run's outcome (its exit code, whether the product
+// stays registered) are both made from it; writing to the log changes neither.
+// Portable: no windows.h.
+#pragma once
+#include <string>
+#include <vector>
+
+class RunLog;
+
+struct Removal {
+    enum class State {
+        Removed,    // it was there and went
+        WasAbsent,  // it was not there
+        Scheduled,  // in use: it goes at the next restart
+        Left,       // it is there and stays (why, or the Windows error)
+        Skipped,    // not looked at (why): nothing of it counts
+    };
+    std::string target;              // a path, a registry key or value, a user
+    State state = State::Removed;
+    std::string why;                 // Left (when no Windows error says it), Skipped
+    unsigned long error = 0;         // Left: the Windows error of the first that stays
+    std::vector<std::string> stays;  // Left: what stays below target, the first few by name
+    int staysUnnamed = 0;            // and how many more
+};
+
+// A removal by what was seen before and after it: gone, absent, or there
+// (scheduled for deletion at the next restart, or left with error).
+Removal RemovalOf(const std::string& target, bool before, bool after, bool scheduled, unsigned long error);
+// A target that is there and is not removed, for why: it counts as left.
+Removal LeftBecause(const std::string& target, const std::string& why);
+// A target not looked at, for why: it counts as neither removed nor left.
+Removal SkippedBecause(const std::string& target, const std::string& why);
+
+// The run's removals in the order they were made: each written to the log as
+// it is added, and kept for what the run's outcome is made of.
+class Removals {
+public:
+    explicit Removals(RunLog& log) : log_(log) {}
+    void Add(Removal removal);
+    void Add(std::vector<Removal> removals);
+    const std::vector<Removal>& All() const { return all_; }
+
+private:
+    RunLog& log_;
+    std::vector<Removal> all_;
+};
+
+bool AnyLeft(const std::vector<Removal>& removals);
+bool AnyScheduled(const std::vector<Removal>& removals);
