@@ -1,3 +1,4 @@
+// Reading a string value, and removing a key with its whole tree or a single value (registry_ops.h).
 #include "cleanup/registry_ops.h"
 
 #include <winternl.h>

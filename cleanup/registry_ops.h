@@ -1,7 +1,7 @@
 // Registry operations of the uninstall run. Each creates its own accessor and
 // releases it before it returns. A removal that fails is not an error: the run
 // goes on, and the status returned is for its log. A value read that is not a
-// string is the run's one error (below).
+// string is an error that ends the run (below).
 #pragma once
 #include <windows.h>
 

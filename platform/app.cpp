@@ -1,3 +1,5 @@
+// The application object: its hidden window, its title, its message boxes, the DLL search, the
+// window station's visibility (app.h).
 #include "platform/app.h"
 
 #include <vector>

@@ -16,7 +16,9 @@ bool RestrictDllSearch();
 
 // Whether anyone can see the process's windows: false on a window station
 // without WSF_VISIBLE (a service's, session 0's, one a deployment tool made).
-// A station whose flags cannot be read counts as visible, as it always did.
+// A station whose flags cannot be read counts as visible: where the system
+// cannot tell, the run keeps its interactive behaviour (it asks, and shows its
+// boxes), so that nothing is ever removed unasked.
 bool WindowStationIsVisible();
 
 // Creates the hidden application window; call once at start-up.

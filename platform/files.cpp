@@ -1,3 +1,4 @@
+// Files and folders through handles: identities, relative opens, deletion on close (files.h).
 #include "platform/files.h"
 
 #include <winternl.h>

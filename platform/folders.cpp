@@ -1,3 +1,4 @@
+// The system's own folders and the environment, read without side effects (folders.h).
 #include "platform/folders.h"
 
 #include <windows.h>

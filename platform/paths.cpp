@@ -1,3 +1,4 @@
+// Path spelling: full, long, folded and wide forms of a path (paths.h).
 #include "platform/paths.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The registry accessor: reading and deleting keys and values in the program's view (registry.h).
 #include "platform/registry.h"
 
 #include <algorithm>

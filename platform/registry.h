@@ -54,10 +54,10 @@ public:
     std::vector<std::string> SubkeyNames() const;
 
     // Reading a value; setting (and so deleting) one; walking a key's subkeys
-    // and deleting them (RegQueryInfoKeyA needs KEY_QUERY_VALUE).
+    // (RegEnumKeyExA) and deleting the key through its handle (NtDeleteKey).
     static constexpr REGSAM kReadAccess = KEY_QUERY_VALUE;
     static constexpr REGSAM kValueDeleteAccess = KEY_SET_VALUE;
-    static constexpr REGSAM kTreeDeleteAccess = KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | DELETE;
+    static constexpr REGSAM kTreeDeleteAccess = KEY_ENUMERATE_SUB_KEYS | DELETE;
     // Listing a key's subkeys.
     static constexpr REGSAM kListAccess = KEY_ENUMERATE_SUB_KEYS;
     // Added to an access: the machine's own 64-bit view, which a 32-bit program

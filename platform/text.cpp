@@ -1,3 +1,4 @@
+// Portable text helpers: blanks, command-line splitting, the title, case-blind comparison (text.h).
 #include "platform/text.h"
 
 bool IsBlank(unsigned char c) { return c <= 32; }

@@ -1,3 +1,4 @@
+// What the process's own access token says: the SID of the user it runs as (token.h).
 #include "platform/token.h"
 
 #include <sddl.h>

@@ -1,3 +1,4 @@
+// Writing the log of an unattended run to the file it names, never inside a removed folder (log_file.h).
 #include "uninstall/log_file.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// One run at a time: the machine-wide mutex and whether it can be trusted (one_run.h).
 #include "uninstall/one_run.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// Ending the product's programs: by their windows, and those running from the installation folder
+// (product_processes.h).
 #include "uninstall/product_processes.h"
 
 #include <windows.h>

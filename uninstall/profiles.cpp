@@ -1,3 +1,4 @@
+// The machine's profile list, read once a run (profiles.h).
 #include "uninstall/profiles.h"
 
 #include <windows.h>

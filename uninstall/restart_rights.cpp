@@ -1,3 +1,5 @@
+// Whether what is in use may wait for the next restart: the rights of the
+// folders on its way (restart_rights.h).
 #include "uninstall/restart_rights.h"
 
 #include <aclapi.h>

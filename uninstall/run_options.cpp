@@ -1,3 +1,4 @@
+// The command line's options (run_options.h).
 #include "uninstall/run_options.h"
 
 #include "platform/text.h"
