@@ -131,7 +131,7 @@ StartedProcess::StartedProcess(const std::string& program, const std::string& ar
     PROCESS_INFORMATION info = {};
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &info))
-        throw std::runtime_error("cannot start " + commandLine);
+        throw std::runtime_error("cannot start " + commandLine + ": Windows error " + std::to_string(GetLastError()));
     const UniqueHandle thread(info.hThread);  // never used: closed here
     process_.reset(info.hProcess);
     id_ = info.dwProcessId;
