@@ -71,9 +71,9 @@ if [ "${TEST_KEEP_PREFIXES:-0}" != 1 ]; then
   trap 'for a in "${archs[@]}"; do "$here/wine-stop.sh" "$build/$a/wineprefix"; done' EXIT
   for a in "${archs[@]}"; do
     (
-      . "$here/wine-env.sh"
-      wine_env "$build/$a/wineprefix"
-      cd "$WINEPREFIX/drive_c" || exit 1
+      # The desktop's holder (below) in C:\holder.
+      . "$here/wine-sandbox.sh"
+      wine_sandbox --bin holder "$build/$a/wineprefix" "$build/win64/window_owner.exe" || exit 1
       wine_server -k 2>/dev/null
       wine_server -w
       wine_server -p </dev/null >/dev/null 2>&1 ||
@@ -92,8 +92,6 @@ if [ "${TEST_KEEP_PREFIXES:-0}" != 1 ]; then
       folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
       "$WINE64" reg add "$folders" /v Desktop /t REG_DWORD /d 1 /f </dev/null >/dev/null 2>&1 ||
         { echo "make test: setting the Desktop folder of $WINEPREFIX aside (reg add): status $?" >&2; exit 1; }
-      mkdir -p holder && cp "$build/win64/window_owner.exe" holder/ ||
-        { echo "make test: copying the desktop's holder into $WINEPREFIX: status $?" >&2; exit 1; }
       "$WINE64" 'C:\holder\window_owner.exe' UninstTestDesktopHolder </dev/null >/dev/null 2>&1 &
       for ((tries = 0; tries < 60; tries++)); do
         "$WINE64" reg query "$folders" /v Desktop </dev/null 2>/dev/null | grep -q REG_SZ && break
