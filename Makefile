@@ -1,14 +1,18 @@
 # The front door. Each target installs what this machine lacks first.
 .PHONY: deps build test demo release fuzz bench clean
 BUILD := build
+# A build folder's toolchain, given on its first configure only: CMake keeps it
+# in the folder's cache, and warns on every later configure that a
+# CMAKE_TOOLCHAIN_FILE given again went unused. $(call toolchain,FOLDER,FILE)
+toolchain = $(if $(shell grep -s '^CMAKE_TOOLCHAIN_FILE:' $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=$(2))
 
 deps:
 	@scripts/deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD)/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD)/win64 $(call toolchain,$(BUILD)/win64,cmake/toolchain-x86_64.cmake) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)/win64 -j2
-	cmake -S . -B $(BUILD)/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(BUILD)/win32 $(call toolchain,$(BUILD)/win32,cmake/toolchain-i686.cmake) -DCMAKE_BUILD_TYPE=Release \
 	  -DUNINST_WIN64_BUILD=$(abspath $(BUILD)/win64)
 	cmake --build $(BUILD)/win32 -j2
 

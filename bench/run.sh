@@ -19,19 +19,10 @@ rounds=${BENCH_ROUNDS:-6}
 parts=${BENCH_PARTS:-files grow keys uninst requests}
 prefix=$root/build/benchprefix
 
-for exe in tree_bench.exe Uninst.exe; do
-  [ -f "$build/$exe" ] || { echo "bench: $build/$exe is missing (make build first)" >&2; exit 1; }
-done
-WINE=$("$root/scripts/wine-loader" "$build/tree_bench.exe")
-"$root/scripts/wine-prefix.sh" "$prefix"
-. "$root/scripts/wine-env.sh"
-wine_env "$prefix"
+. "$root/scripts/wine-sandbox.sh"
+wine_sandbox "$prefix" "$build/tree_bench.exe" "$build/Uninst.exe" || exit 1
 drive="$prefix/drive_c"
-mkdir -p "$drive/bin" "$drive/bench"
-cp "$build/tree_bench.exe" "$build/Uninst.exe" "$drive/bin/"
-# A working directory Wine can open: one outside the prefix's drives reads as
-# "unix\..." in the program, which can never change back to it.
-cd "$drive"
+mkdir -p "$drive/bench"
 # One server for the whole bench, so no run pays for starting it.
 wine_server -p 2>/dev/null || true  # one running already serves
 # One clean-up for every way out: the scratch folder and the prefix's server.

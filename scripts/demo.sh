@@ -14,32 +14,20 @@ root=$(dirname "$here")
 build=$(realpath "${1:-$root/build/win32}")
 prefix=${DEMO_PREFIX:-$root/build/demoprefix}
 
-for exe in demo.exe Uninst.exe window_owner.exe; do
-  [ -f "$build/$exe" ] || { echo "demo: $build/$exe is missing (make build first)" >&2; exit 1; }
-done
-
 driver=()
-mode=
+mode=()
 if [ "${INTERACTIVE:-0}" = 1 ]; then
   [ -n "${DISPLAY:-}" ] || { echo "demo: INTERACTIVE=1 needs DISPLAY" >&2; exit 1; }
-  mode=--x11
+  mode=(--x11)
   driver+=(--ask-user)
 fi
-WINE=$("$here/wine-loader" "$build/demo.exe")
 read -r -a options <<<"${DEMO_OPTIONS:-}"
 driver+=("${options[@]}")
 
+. "$here/wine-sandbox.sh"
 echo "demo: making the sandboxed prefix $prefix" >&2
-"$here/wine-prefix.sh" --fresh "$prefix" $mode
 trap '"$here/wine-stop.sh" "$prefix"' EXIT
-
-. "$here/wine-env.sh"
-wine_env "$prefix"
-mkdir -p "$prefix/drive_c/bin"
-cp "$build/demo.exe" "$build/Uninst.exe" "$build/window_owner.exe" "$prefix/drive_c/bin/"
-# A working directory inside the prefix's drive: one outside it reads as
-# "unix\..." in the programs.
-cd "$prefix/drive_c"
+wine_sandbox --fresh "${mode[@]}" "$prefix" "$build/demo.exe" "$build/Uninst.exe" "$build/window_owner.exe" || exit 1
 echo "demo: $build/Uninst.exe ($(basename "$build"), run by $WINE)" >&2
 read -r -a args <<<"${DEMO_ARGS:-}"
 "$WINE" 'C:\bin\demo.exe' "${driver[@]}" -- "${args[@]}" | tr -d '\r'

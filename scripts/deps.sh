@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs what a fresh Debian machine lacks for building and testing.
+# Installs what a fresh Debian machine lacks for building, testing and making a
+# release (git: scripts/release.sh builds from the files git tracks).
 # Runs apt-get update at most once, and only when something is missing.
 # The 32-bit Wine (wine32:i386) runs the shipped 32-bit Uninst.exe in a 64-bit
 # prefix as 64-bit Windows does (WoW64); it needs Debian's i386 architecture.
@@ -8,7 +9,7 @@
 # anything for the machine.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-need="make cmake g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine32:i386 googletest osslsigncode openssl python3"
+need="make cmake git g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine32:i386 googletest osslsigncode openssl python3"
 for extra in "$@"; do need="$need $extra"; done
 missing=""
 for p in $need; do

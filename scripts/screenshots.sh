@@ -12,23 +12,17 @@ build=$(realpath "${1:-$root/build/win64}")
 prefix=$root/build/shotprefix
 docs=$root/docs
 
-for exe in demo.exe Uninst.exe window_owner.exe; do
-  [ -f "$build/$exe" ] || { echo "screenshots: $build/$exe is missing (make build first)" >&2; exit 1; }
-done
 # Xvfb and ImageMagick make the pictures; fonts-wine (which Debian's wine only
 # recommends) has the font of the caption's buttons (below).
 "$here/deps.sh" xvfb xauth imagemagick fonts-wine
-WINE=$("$here/wine-loader" "$build/demo.exe")
 # On a virtual screen of its own, which ends with this script.
 if [ -z "${SCREENSHOTS_ON_XVFB:-}" ]; then
   SCREENSHOTS_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$build"
 fi
+. "$here/wine-sandbox.sh"
 trap '"$here/wine-stop.sh" "$prefix"' EXIT
-
-"$here/wine-prefix.sh" --fresh "$prefix" --x11
-. "$here/wine-env.sh"
-wine_env "$prefix"
-mkdir -p "$prefix/drive_c/bin" "$docs"
+wine_sandbox --fresh --x11 "$prefix" "$build/demo.exe" "$build/Uninst.exe" "$build/window_owner.exe" || exit 1
+mkdir -p "$docs"
 # With no window manager Wine draws the caption's buttons itself, with its own
 # Marlett font; without the font the close button shows as the letter "r".
 # fonts-wine ships it in /usr/share/wine/fonts, but this Wine looks for its own
@@ -37,8 +31,6 @@ mkdir -p "$prefix/drive_c/bin" "$docs"
 marlett=$(dpkg -L fonts-wine | grep -i '/marlett\.ttf$' | head -n 1)
 [ -f "$marlett" ] || { echo "screenshots: fonts-wine holds no marlett.ttf" >&2; exit 1; }
 cp "$marlett" "$prefix/drive_c/windows/Fonts/"
-cp "$build/demo.exe" "$build/Uninst.exe" "$build/window_owner.exe" "$prefix/drive_c/bin/"
-cd "$prefix/drive_c"
 
 # shoot RECORD "ARGS" NAME...: one run of the driver, the Nth box it shows saved as NAME N.
 shoot() {

@@ -71,9 +71,9 @@ if [ "${TEST_KEEP_PREFIXES:-0}" != 1 ]; then
   trap 'for a in "${archs[@]}"; do "$here/wine-stop.sh" "$build/$a/wineprefix"; done' EXIT
   for a in "${archs[@]}"; do
     (
-      . "$here/wine-env.sh"
-      wine_env "$build/$a/wineprefix"
-      cd "$WINEPREFIX/drive_c" || exit 1
+      # The desktop's holder (below) in C:\holder.
+      . "$here/wine-sandbox.sh"
+      wine_sandbox --bin holder "$build/$a/wineprefix" "$build/win64/window_owner.exe" || exit 1
       wine_server -k 2>/dev/null
       wine_server -w
       wine_server -p </dev/null >/dev/null 2>&1 ||
@@ -92,8 +92,6 @@ if [ "${TEST_KEEP_PREFIXES:-0}" != 1 ]; then
       folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
       "$WINE64" reg add "$folders" /v Desktop /t REG_DWORD /d 1 /f </dev/null >/dev/null 2>&1 ||
         { echo "make test: setting the Desktop folder of $WINEPREFIX aside (reg add): status $?" >&2; exit 1; }
-      mkdir -p holder && cp "$build/win64/window_owner.exe" holder/ ||
-        { echo "make test: copying the desktop's holder into $WINEPREFIX: status $?" >&2; exit 1; }
       "$WINE64" 'C:\holder\window_owner.exe' UninstTestDesktopHolder </dev/null >/dev/null 2>&1 &
       for ((tries = 0; tries < 60; tries++)); do
         "$WINE64" reg query "$folders" /v Desktop </dev/null 2>/dev/null | grep -q REG_SZ && break
@@ -113,32 +111,49 @@ if [ "${TEST_KEEP_PREFIXES:-0}" != 1 ]; then
   for a in "${archs[@]}"; do "$here/wine-stop.sh" "$build/$a/wineprefix"; done
 fi
 
-# The 32-bit build's tests that CTest knows (its test programs' lists were
-# made by this run, where they ran).
-win32_tests() {
-  (cd "$build/win32" && ctest -N "$@" 2>/dev/null) | sed -n 's/^ *Test *#[0-9]*: win32\///p'
+# ctest_list DIR [ARGS...]: the tests CTest lists in the build folder DIR (with
+# ctest's ARGS, e.g. -L), a line each: the name, a tab, and the name of the
+# Windows program it runs (none for a script). Where CTest cannot list them,
+# one line saying so, and status 1: no count below is made up.
+ctest_list() {
+  local dir=$1
+  shift
+  (cd "$dir" && ctest --show-only=json-v1 "$@") | python3 -c '
+import json, ntpath, sys
+for test in json.load(sys.stdin)["tests"]:
+    programs = [a for a in test.get("command", []) if a.lower().endswith(".exe")]
+    print(test["name"] + "\t" + (ntpath.basename(programs[0]) if programs else ""))' ||
+    { echo "make test: CTest could not list the tests of $dir" >&2; return 1; }
 }
+# lines TEXT: how many lines TEXT has (none for an empty one).
+lines() { if [ -z "$1" ]; then echo 0; else wc -l <<<"$1"; fi; }
 if [ -n "${UNINST_WIN32_EMULATED:-}" ]; then
-  ran=$(win32_tests -L '^(static|emulated)$')
-  all=$(win32_tests | wc -l)
+  # Its test programs' lists were made by this run, where they ran.
+  all=$(ctest_list "$build/win32") && ran=$(ctest_list "$build/win32" -L '^(static|emulated)$') || exit 1
+  ran=$(cut -f1 <<<"$ran" | sed 's,^win32/,,')
   echo
   echo "EMULATED: the 32-bit build (build/win32, the shipped program) ran under $UNINST_WIN32_EMULATED,"
-  echo "  since $why. Its tests run here ($(wc -l <<<"$ran") of $all; CTest's summary above gives each result):"
+  echo "  since $why. Its tests run here ($(lines "$ran") of $(lines "$all"); CTest's summary above gives each result):"
   sed 's/^/    /' <<<"$ran"
-  echo "  Not run here: its other $((all - $(wc -l <<<"$ran"))) tests: its unit tests, its tree and registry removal and its folder guard"
+  echo "  Not run here: its other $(($(lines "$all") - $(lines "$ran"))) tests: its unit tests, its tree and registry removal and its folder guard"
   echo "  (their sources run in the 64-bit build above), and the end-to-end cases not labelled \"emulated\""
   echo "  (tests/CMakeLists.txt). All of them run on a machine that runs 32-bit programs natively."
 elif [ "$UNINST_WIN32_RUNS" != yes ]; then
-  # The 32-bit build has the same test programs as the 64-bit one (their lists
-  # were made by this run), and the tests CTest lists of its own.
-  listed=$(cat "$build"/win64/tests/*_tests.cmake "$build/win32/tests/CTestTestfile.cmake" 2>/dev/null |
-           grep -c '^add_test(')
+  # CTest cannot list the 32-bit build's test cases where its programs cannot
+  # run (it lists a program's cases by running it). Its test programs are built
+  # from the same sources as the 64-bit build's, whose lists this run made: the
+  # cases counted are the 64-bit build's tests whose program the 32-bit build has too.
+  listed=$(ctest_list "$build/win64") || exit 1
+  listed=$(while IFS=$'\t' read -r name program; do
+             [ -n "$program" ] && [ -f "$build/win32/$program" ] && echo "$name"
+           done <<<"$listed")
+  listed=$(lines "$listed")
   echo
   echo "NOT TESTED: the 32-bit build (build/win32, the shipped program) was not run on this machine:"
   echo "  $listed of its tests were not run, because $why."
-  echo "  Run on it: only the build checks that start no program (label \"static\": a PE32 GUI program,"
-  echo "  no MinGW runtime DLLs, manifest and version resource; the release built twice to the same"
-  echo "  bytes, signed and verified). Test it with \`make test\` on a machine that runs 32-bit"
-  echo "  programs (scripts/win32-runs says which kind this one is); REQUIRE_WIN32=1 makes this a failure."
+  echo "  (Its test programs' cases, as CTest lists the same programs of the 64-bit build; its fixtures and scripts did not run either.)"
+  echo "  Run on it: only the build checks that start no program (label \"static\": a PE32 GUI program, no MinGW runtime"
+  echo "  DLLs, manifest and version resource; the release built twice to the same bytes, signed and verified). Test it"
+  echo "  with \`make test\` on a machine that runs 32-bit programs (scripts/win32-runs says which); REQUIRE_WIN32=1 makes this a failure."
 fi
 exit $status
