@@ -345,11 +345,6 @@ std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(),
 // Made with the wide functions and "\\?\" paths, which reach past MAX_PATH and
 // take any name; path is ASCII.
 void MakeDirW(const std::wstring& path) { ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr)); }
-void MakeFileW(const std::wstring& path) {
-    const UniqueFile file(CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file);
-}
 bool ExistsW(const std::wstring& path) {
     return GetFileAttributesW((L"\\\\?\\" + path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
