@@ -123,13 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
 // (a copy of file_holder.exe holding a file), started from a folder.
 class ProductProcesses : public Uninstall {
 protected:
-    const std::string logPath = "C:\\logs\\processes.log";
+    std::string logPath;
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(Uninstall::SetUp());
-        MakeFolders("C:\\logs");
-        DeleteFileA(logPath.c_str());
-        RemoveAfterTheTest(logPath);
+        logPath = FreshLog("processes.log");
     }
     // Starts program (a copy of file_holder.exe) holding held; its process id.
     DWORD StartWindowless(const std::string& program, const std::string& held) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "uninstall_fixture.h"
+#include "../support/product_keys.h"
 #include "../support/scope_exit.h"
 #include "../support/test_names.h"
 
@@ -78,7 +79,9 @@ protected:
 
 TEST_F(RegistryViews, TheProgramRemovesItsOwnViewsTracesAndLeavesTheOtherViews) {
     const auto before = CheckViews();
-    ASSERT_EQ(before.size(), 14u);
+    std::size_t planted = 0;  // each trace in the product's view, and a look-alike of those kept per view
+    for (const ProductKey& k : kProductKeys) planted += k.perView ? 2 : 1;
+    ASSERT_EQ(before.size(), planted);
     for (const Seen& s : before) ASSERT_TRUE(s.present) << s.label << " was not planted";
 
     const RunResult result = RunProgram(ProgramBeside("Uninst.exe"), "/quiet", {Answer::None});

@@ -43,34 +43,6 @@ INSTANTIATE_TEST_SUITE_P(Switches, QuietRun,
                          ::testing::Values("/quiet", "/QUIET", "/Quiet /whatever", "/quiet /log="),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST_F(Unattended, NoInstallationIsNotInstalled) {
-    StartProductPrograms();
-    RemoveRecord();
-    const RunResult result = Run("/quiet", {Answer::None});
-    EXPECT_EQ(result.dialogs, Dialogs{});
-    EXPECT_EQ(result.exitCode, kNotInstalled);
-    ExpectProgramsRunning(true);
-    ExpectTraces([](const Trace& t) { return t.Label() != "HKLM\\Software\\QX8"; });
-}
-
-TEST_F(Unattended, BlankRecordIsNotInstalled) {
-    SetRecordString("  ");
-    const RunResult result = Run("/quiet", {Answer::None});
-    EXPECT_EQ(result.exitCode, kNotInstalled);
-    ExpectNothingRemoved();
-}
-
-TEST_F(Unattended, RecordOfTheWrongTypeIsAFatalErrorWithoutABox) {
-    StartProductPrograms();
-    const DWORD value = 1;
-    SetRecord(REG_DWORD, &value, sizeof value);
-    const RunResult result = Run("/quiet", {Answer::None});
-    EXPECT_EQ(result.dialogs, Dialogs{});
-    EXPECT_EQ(result.exitCode, kFatal);
-    ExpectProgramsRunning(true);
-    ExpectNothingRemoved();
-}
-
 // A record naming a folder that is not the product's: it stays, and the run
 // that was meant to remove it says so in its code.
 TEST_F(Unattended, FolderTheGuardRefusesCountsAsLeft) {
@@ -84,24 +56,14 @@ TEST_F(Unattended, FolderTheGuardRefusesCountsAsLeft) {
     ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0 || IsRegistration(t); });
 }
 
-TEST_F(Unattended, DesktopOfTheWrongTypeIsAFatalErrorAndWhatWentStaysGone) {
-    SetShellFolderDword("Desktop");
-    const RunResult result = Run("/quiet", {Answer::None});
-    EXPECT_EQ(result.dialogs, Dialogs{});
-    EXPECT_EQ(result.exitCode, kFatal);
-    EXPECT_FALSE(PathExists(layout.installDir));
-}
-
 TEST_F(Unattended, LogNamesEveryTargetWithItsOutcomeAndTheExitCodeLast) {
     StartProductPrograms();
-    MakeFolders("C:\\logs");
-    DeleteFileA("C:\\logs\\u.log");
-    RemoveAfterTheTest("C:\\logs\\u.log");
-    const RunResult result = Run("/quiet /log=C:\\logs\\u.log", {Answer::None});
+    const std::string logPath = FreshLog("u.log");
+    const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
     EXPECT_EQ(result.exitCode, kSuccess);
-    const std::string log = ReadText("C:\\logs\\u.log");
+    const std::string log = ReadText(logPath);
     for (const std::string& line : {
-             std::string("command line: \"") + ProgramBeside("Uninst.exe") + "\" /quiet /log=C:\\logs\\u.log",
+             std::string("command line: \"") + ProgramBeside("Uninst.exe") + "\" /quiet /log=" + logPath,
              std::string("InstallDir: \"") + layout.installDir + "\"",
              std::string("program TQX7: ended process"),
              std::string("program TQXmaker: ended process"),
@@ -121,11 +83,10 @@ TEST_F(Unattended, LogNamesEveryTargetWithItsOutcomeAndTheExitCodeLast) {
 // Each step of the run says how long it took, in the order of the run, so that
 // an administrator sees where a slow run spends its time.
 TEST_F(Unattended, LogTimesEachStepInTheOrderOfTheRun) {
-    MakeFolders("C:\\logs");
-    RemoveAfterTheTest("C:\\logs\\time.log");
-    const RunResult result = Run("/quiet /log=C:\\logs\\time.log", {Answer::None});
+    const std::string logPath = FreshLog("time.log");
+    const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
     EXPECT_EQ(result.exitCode, kSuccess);
-    const std::string log = ReadText("C:\\logs\\time.log");
+    const std::string log = ReadText(logPath);
     std::size_t from = 0;
     for (const char* step : {"reading the installation record and the Programs folder",
                              "ending the product's programs by their window classes",
@@ -150,8 +111,9 @@ TEST_F(Unattended, LogTimesEachStepInTheOrderOfTheRun) {
     EXPECT_GE(std::stoul(log.substr(at + windows.size())), 1900ul) << log;
 }
 
-// The options as deployment tools write them, msiexec-style: in any order and
-// letter case after /quiet; P stands for the log's path.
+// The options as deployment tools write them, in any order and letter case
+// after /quiet, read so by the program as started (the unit table of options
+// holds every spelling); P stands for the log's path.
 struct OptionOrderCase {
     const char* label;
     const char* arguments;
@@ -188,22 +150,18 @@ TEST_P(OptionOrder, RemovesEverythingAndWritesTheLogWhenOneIsNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionOrder,
-    ::testing::Values(OptionOrderCase{"norestartThenLog", "/quiet /norestart /log=P", true},
-                      OptionOrderCase{"upperCaseLogFirst", "/QUIET /LOG=P /NORESTART", true},
-                      OptionOrderCase{"logAsTwoArguments", "/quiet /log P", true},
+    ::testing::Values(OptionOrderCase{"upperCaseLogFirst", "/QUIET /LOG=P /NORESTART", true},
                       OptionOrderCase{"logAsTwoArgumentsLast", "/Quiet /NoRestart /Log P", true},
-                      OptionOrderCase{"norestartOnly", "/quiet /norestart", false},
                       OptionOrderCase{"logThenOption", "/quiet /log /norestart", false}),
     ByLabel());
 
 TEST_F(Unattended, LogOfASecondRunSaysWhatWasAbsent) {
     ClearInstallation(layout);
     SetRecordString(layout.installDir);
-    MakeFolders("C:\\logs");
-    RemoveAfterTheTest("C:\\logs\\absent.log");
-    const RunResult result = Run("/quiet /log=C:\\logs\\absent.log", {Answer::None});
+    const std::string logPath = FreshLog("absent.log");
+    const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
     EXPECT_EQ(result.exitCode, kSuccess);
-    const std::string log = ReadText("C:\\logs\\absent.log");
+    const std::string log = ReadText(logPath);
     EXPECT_NE(log.find(layout.installDir + "\\: was absent"), std::string::npos) << log;
     EXPECT_NE(log.find("HKEY_CLASSES_ROOT\\.qx: was absent"), std::string::npos) << log;
 }
@@ -282,8 +240,7 @@ TEST_P(HeldFile, StaysWithItsFoldersForTheNextRestartAndTheRestGoes) {
     ExpectTraces([&](const Trace& t) { return t.path == layout.installDir; });
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, HeldFile, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "quiet" : "interactive"; });
+INSTANTIATE_TEST_SUITE_P(Runs, HeldFile, ::testing::Bool(), ByRun());
 
 // An installation record spelled behind "\\?\": what is in use waits for the
 // restart under its own path, not under a second prefix that names no file.

@@ -7,6 +7,7 @@
 
 #include "../support/files.h"
 #include "../support/restart.h"
+#include "../support/wine.h"
 #include "../tools/installation.h"
 #include "../tools/session.h"
 #include "uninstall/restart_rights.h"
@@ -36,14 +37,13 @@ constexpr DWORD kSuccess = 0, kCancelled = 1602, kFatal = 1603, kNotInstalled = 
 
 // What finds and starts the uninstaller (the installation record and the
 // uninstall entry): a run that leaves something of the product keeps them.
+// Under Wine that includes a link to a folder, which Windows removes as itself
+// (see the tree walk): there it stays, and counts as left (UnderWine).
 inline bool IsRegistration(const Trace& t) {
     return t.Label() == "HKLM\\Software\\QX8" ||
            t.Label() == "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8";
 }
 
-// Wine follows a link to a folder that Windows removes as itself (see the
-// tree walk): there such a link stays, and counts as left.
-inline bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 
 class Uninstall : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // answered; then a look at what is left.
 #include <gtest/gtest.h>
 
+#include <tuple>
 
 #include "uninstall_fixture.h"
 #include "platform/token.h"
@@ -81,6 +82,8 @@ TEST_F(Uninstall, EmptyQuotesBeforeSlashYAreSkipped) {
     ExpectAllProductTracesGone();
 }
 
+// No installation recorded: nothing is removed, and the run says so, in a box
+// (exit code 0) or, quiet, in its exit code alone.
 struct NotFoundCase {
     const char* label;
     bool keyPresent;
@@ -88,25 +91,30 @@ struct NotFoundCase {
 };
 void PrintTo(const NotFoundCase& c, std::ostream* os) { *os << c.label; }
 
-class NotFound : public Uninstall, public ::testing::WithParamInterface<NotFoundCase> {};
+class NotFound : public Uninstall, public ::testing::WithParamInterface<std::tuple<NotFoundCase, bool>> {};
 
 TEST_P(NotFound, SaysSoAndRemovesNothing) {
+    const NotFoundCase& c = std::get<0>(GetParam());
+    const bool quiet = std::get<1>(GetParam());
     StartProductPrograms();
     RemoveRecord();
-    if (GetParam().keyPresent) SetRecordString(GetParam().record);
-    const RunResult result = Run("/y", {Answer::Ok});
-    EXPECT_EQ(result.dialogs, Dialogs{kNotFound});
-    EXPECT_EQ(result.exitCode, 0u);
+    if (c.keyPresent) SetRecordString(c.record);
+    const RunResult result = Run(quiet ? "/quiet" : "/y", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, quiet ? Dialogs{} : Dialogs{kNotFound});
+    EXPECT_EQ(result.exitCode, quiet ? kNotInstalled : kSuccess);
     ExpectProgramsRunning(true);
-    const bool keyPresent = GetParam().keyPresent;
+    const bool keyPresent = c.keyPresent;
     ExpectTraces([&](const Trace& t) { return keyPresent || t.Label() != "HKLM\\Software\\QX8"; });
+    EXPECT_TRUE(PathExists(layout.installDir + "\\.cfg"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NotFound,
-                         ::testing::Values(NotFoundCase{"keyAbsent", false, ""},
-                                           NotFoundCase{"valueEmpty", true, ""},
-                                           NotFoundCase{"onlyBlanks", true, " \t\r\n\x01 "}),
-                         ByLabel());
+INSTANTIATE_TEST_SUITE_P(Runs, NotFound,
+                         ::testing::Combine(::testing::Values(NotFoundCase{"keyAbsent", false, ""},
+                                                              NotFoundCase{"valueEmpty", true, ""},
+                                                              NotFoundCase{"twoBlanks", true, "  "},
+                                                              NotFoundCase{"onlyBlanks", true, " \t\r\n\x01 "}),
+                                            ::testing::Bool()),
+                         ByLabelAndRun());
 
 TEST_F(Uninstall, EndsOneOfTwoInstancesOfAProgram) {
     programs.push_back(StartWindowOwner("TQX7"));
@@ -118,6 +126,9 @@ TEST_F(Uninstall, EndsOneOfTwoInstancesOfAProgram) {
     EXPECT_EQ(CountWindows("TQX7"), 1);
 }
 
+// The installation record of another type than a string is the run's error:
+// it ends before anything is removed, in a box (exit code 1) or, quiet, in the
+// exit code alone.
 struct WrongTypeCase {
     const char* label;
     DWORD type;
@@ -125,25 +136,29 @@ struct WrongTypeCase {
 };
 void PrintTo(const WrongTypeCase& c, std::ostream* os) { *os << c.label; }
 
-class RecordOfTheWrongType : public Uninstall, public ::testing::WithParamInterface<WrongTypeCase> {};
+class RecordOfTheWrongType : public Uninstall,
+                             public ::testing::WithParamInterface<std::tuple<WrongTypeCase, bool>> {};
 
-TEST_P(RecordOfTheWrongType, ShowsTheErrorAndRemovesNothing) {
+TEST_P(RecordOfTheWrongType, EndsTheRunWithTheErrorAndRemovesNothing) {
+    const WrongTypeCase& c = std::get<0>(GetParam());
+    const bool quiet = std::get<1>(GetParam());
     StartProductPrograms();
-    SetRecord(GetParam().type, GetParam().data.data(), static_cast<DWORD>(GetParam().data.size()));
-    const RunResult result = Run("", {Answer::Ok});
-    EXPECT_EQ(result.dialogs, Dialogs{ErrorBox("qxdir")});
-    EXPECT_EQ(result.exitCode, 1u);
+    SetRecord(c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+    const RunResult result = Run(quiet ? "/quiet" : "", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, quiet ? Dialogs{} : Dialogs{ErrorBox("qxdir")});
+    EXPECT_EQ(result.exitCode, quiet ? kFatal : 1u);
     ExpectProgramsRunning(true);
     ExpectNothingRemoved();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RecordOfTheWrongType,
-    ::testing::Values(WrongTypeCase{"dword", REG_DWORD, std::string("\1\0\0\0", 4)},
-                      WrongTypeCase{"multiSz", REG_MULTI_SZ,
-                                    std::string("C:\\Program Files\\Tolvane 8\0\0", 29)},
-                      WrongTypeCase{"binary", REG_BINARY, std::string("C:\\Program Files\\Tolvane 8\0", 28)}),
-    ByLabel());
+    Runs, RecordOfTheWrongType,
+    ::testing::Combine(
+        ::testing::Values(WrongTypeCase{"dword", REG_DWORD, std::string("\1\0\0\0", 4)},
+                          WrongTypeCase{"multiSz", REG_MULTI_SZ, std::string("C:\\Program Files\\Tolvane 8\0\0", 29)},
+                          WrongTypeCase{"binary", REG_BINARY, std::string("C:\\Program Files\\Tolvane 8\0", 28)}),
+        ::testing::Bool()),
+    ByLabelAndRun());
 
 // A record of a megabyte that resolves, name by name, to the installation folder:
 // no path the file functions take, so the folder stays and the rest of the run goes on.
@@ -196,16 +211,24 @@ TEST_F(Uninstall, ProgramsOfTheWrongTypeEndsTheRunBeforeItAsks) {
     ExpectNothingRemoved();
 }
 
-TEST_F(Uninstall, DesktopOfTheWrongTypeEndsTheRunAfterTheFolders) {
+// Desktop is read after the folders went: the run ends there, in a box (exit
+// code 1) or, quiet, in the exit code alone, and what went stays gone.
+class DesktopOfTheWrongType : public Uninstall, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DesktopOfTheWrongType, EndsTheRunAfterTheFoldersAndWhatWentStaysGone) {
+    const bool quiet = GetParam();
     SetShellFolderDword("Desktop");
-    const RunResult result = Run("/y", {Answer::Ok});
-    EXPECT_EQ(result.dialogs, Dialogs{ErrorBox("Desktop")});
-    EXPECT_EQ(result.exitCode, 1u);
+    const RunResult result = Run(quiet ? "/quiet" : "/y", {Answer::Ok});
+    EXPECT_EQ(result.dialogs, quiet ? Dialogs{} : Dialogs{ErrorBox("Desktop")});
+    EXPECT_EQ(result.exitCode, quiet ? kFatal : 1u);
+    EXPECT_FALSE(PathExists(layout.installDir));
     // The information file and both folders went before Desktop was read.
     ExpectTraces([](const Trace& t) {
         return t.kind == Trace::Key || t.kind == Trace::Value || t.path.find(".LNK") != std::string::npos;
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, DesktopOfTheWrongType, ::testing::Bool(), ByRun());
 
 // A record that names no folder of the product: everything else goes, the folder stays.
 class GuardedInstallDir : public Uninstall, public ::testing::WithParamInterface<std::string> {};

@@ -71,15 +71,11 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-namespace {
-
 void MakeFileW(const std::wstring& path) {
     const UniqueFile file(CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw std::runtime_error("cannot create a file of a folder chain");
+    if (!file) throw std::runtime_error("cannot create a file by its wide name");
 }
-
-}  // namespace
 
 std::wstring MakeFolderChain(const std::string& top, const std::wstring& step, std::size_t length,
                              bool filePerLevel) {

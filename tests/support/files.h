@@ -12,6 +12,9 @@ void WriteTextFile(const std::string& path, const std::string& text,
                    DWORD attributes = FILE_ATTRIBUTE_NORMAL);
 // Removes a file or a tree whatever its attributes; links are removed, not entered.
 void ForceRemoveTree(const std::string& path);
+// An empty file made with the wide function and a "\\?\" path, which reach past
+// MAX_PATH and take any name; path is absolute. Throws when it cannot be made.
+void MakeFileW(const std::wstring& path);
 // A chain of folders below top (which exists), each named step and its level,
 // until the deepest one's path is at least length characters; with a file f.txt
 // in each when filePerLevel, and at the bottom a file whose name no code page

@@ -5,6 +5,7 @@
 #include <sddl.h>
 
 #include "files.h"
+#include "wine.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
 #include "platform/token.h"
@@ -78,9 +79,8 @@ void RemoveSetAsideFolders() {
 }
 
 std::string AdministratorsOnlyAccess() {
-    const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
     const std::string inherited = " (inherited by what it holds)";
-    return wine ? "allow system" + inherited + ", allow " + OwnSid() + inherited
+    return UnderWine() ? "allow system" + inherited + ", allow " + OwnSid() + inherited
                 : "protected, allow system" + inherited + ", allow administrators" + inherited;
 }
 

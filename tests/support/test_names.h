@@ -3,6 +3,7 @@
 #pragma once
 #include <cctype>
 #include <string>
+#include <tuple>
 
 inline std::string TestNameOf(const std::string& text) {
     std::string name;
@@ -14,6 +15,23 @@ inline std::string TestNameOf(const std::string& text) {
 struct ByLabel {
     template <typename Info>
     std::string operator()(const Info& info) const { return std::string(info.param.label); }
+};
+
+// Names the two ways a run is started, a table's two columns (::testing::Bool()):
+// "quiet" (true: /quiet, the outcome in the exit code) or "interactive".
+struct ByRun {
+    template <typename Info>
+    std::string operator()(const Info& info) const { return info.param ? "quiet" : "interactive"; }
+};
+
+// Names each case of a table crossed with the two ways a run is started,
+// ::testing::Combine(rows, ::testing::Bool()): its label, then "Quiet" (true)
+// or "Interactive" (false).
+struct ByLabelAndRun {
+    template <typename Info>
+    std::string operator()(const Info& info) const {
+        return std::string(std::get<0>(info.param).label) + (std::get<1>(info.param) ? "Quiet" : "Interactive");
+    }
 };
 
 // Names each case by its text parameter, made a name (TestNameOf).

@@ -4,14 +4,12 @@
 
 #include "../support/files.h"
 #include "../support/keys.h"
+#include "../support/product_keys.h"
 
 const char kRecordKey[] = "Software\\QX8";
 const char kRecordValue[] = "qxdir";
 
 namespace {
-
-const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 std::string RootName(HKEY root) {
     if (root == HKEY_LOCAL_MACHINE) return "HKLM";
@@ -74,7 +72,7 @@ std::vector<Trace> AllTraces(const InstallationLayout& l) {
     const std::string group = l.programsDir + "\\Tolvane 8";
     const HKEY lm = HKEY_LOCAL_MACHINE, cr = HKEY_CLASSES_ROOT;
     const auto neighbour = [](const char* why) { return std::string("neighbour: not the product's, ") + why; };
-    return {
+    std::vector<Trace> traces = {
         {Trace::File, nullptr, l.windowsDir + "\\MarkOfQxInfo.ini", "", true, "the information file"},
         {Trace::File, nullptr, l.windowsDir + "\\MarkOfQxInfo.ini.txt", "", false, neighbour("longer name")},
         {Trace::Folder, nullptr, l.installDir, "", true, "the installation folder"},
@@ -91,23 +89,21 @@ std::vector<Trace> AllTraces(const InstallationLayout& l) {
         {Trace::File, nullptr, l.desktopDir + "\\Tolvane Sprite.LNK", "", true, "a desktop shortcut"},
         {Trace::File, nullptr, l.desktopDir + "\\Tolvane 8.LNK", "", true, "a desktop shortcut"},
         {Trace::File, nullptr, l.desktopDir + "\\Tolvane 80.LNK", "", false, neighbour("another shortcut name")},
-        {Trace::Key, lm, "Software\\QX8", "", true, "the installation record"},
+    };
+    for (const ProductKey& k : kProductKeys)
+        traces.push_back({k.valueName ? Trace::Value : Trace::Key, k.root, k.path, k.valueName ? k.valueName : "",
+                          true, k.what});
+    const std::vector<Trace> neighbours = {
         {Trace::Key, lm, "Software\\QX80", "", false, neighbour("the key's name plus a character")},
-        {Trace::Value, lm, kRunKey, "QXstarter", true, "the start-up entry"},
         {Trace::Value, lm, kRunKey, "QXstarter2", false, neighbour("another value of the same key")},
-        {Trace::Key, lm, std::string(kUninstallKey) + "\\QX8", "", true, "the uninstall entry"},
         {Trace::Key, lm, std::string(kUninstallKey) + "\\QX80", "", false, neighbour("the key's name plus a character")},
-        {Trace::Key, cr, ".qx", "", true, "a file type"},
-        {Trace::Key, cr, ".qxx", "", true, "a file type"},
         {Trace::Key, cr, ".qxy", "", false, neighbour("another file type")},
-        {Trace::Key, cr, "qxfile", "", true, "the file class"},
         {Trace::Key, cr, "qxfile2", "", false, neighbour("the class's name plus a character")},
-        {Trace::Key, cr, "CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}", "", true, "a COM class"},
-        {Trace::Key, cr, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C59}", "", true, "a COM class"},
         {Trace::Key, cr, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C5A}", "", false, neighbour("another class identifier")},
-        {Trace::Key, cr, "DirectAnimation.DAKrvNowlPze.0.3", "", true, "a program identifier"},
         {Trace::Key, cr, "DirectAnimation.DAKrvNowlPze.0.4", "", false, neighbour("another version")},
     };
+    traces.insert(traces.end(), neighbours.begin(), neighbours.end());
+    return traces;
 }
 
 void PlantInstallation(const InstallationLayout& l) {

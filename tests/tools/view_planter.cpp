@@ -1,6 +1,6 @@
 // Plants the product's registry traces in one registry view, as an installer of
 // that many bits puts them on 64-bit Windows, and look-alikes of the same names
-// in the other view; reports which of them are there. Built 64-bit, it names
+// in the other view (of those Windows keeps per view: support/product_keys.h); reports which of them are there. Built 64-bit, it names
 // each view explicitly (KEY_WOW64_32KEY, KEY_WOW64_64KEY).
 //
 // Usage: view_planter64.exe plant 32|64 INSTALL_DIR OTHER_DIR
@@ -18,34 +18,11 @@
 #include <string>
 
 #include "../support/keys.h"
+#include "../support/product_keys.h"
 
 namespace {
 
-struct ViewTrace {
-    HKEY root;
-    const char* path;
-    const char* valueName;  // a value of the key, or nullptr for the key itself
-    bool lookAlike;         // also planted in the other view
-};
-
-const char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-// Windows redirects the keys of installations, start-up and uninstall entries
-// and COM classes per view; since Windows 7 it shares file types and program
-// identifiers between the views, so those get no look-alike.
-const ViewTrace kTraces[] = {
-    {HKEY_LOCAL_MACHINE, "Software\\QX8", nullptr, true},
-    {HKEY_LOCAL_MACHINE, kRun, "QXstarter", true},
-    {HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8", nullptr, true},
-    {HKEY_CLASSES_ROOT, ".qx", nullptr, false},
-    {HKEY_CLASSES_ROOT, ".qxx", nullptr, false},
-    {HKEY_CLASSES_ROOT, "qxfile", nullptr, false},
-    {HKEY_CLASSES_ROOT, "CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}", nullptr, true},
-    {HKEY_CLASSES_ROOT, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C59}", nullptr, true},
-    {HKEY_CLASSES_ROOT, "DirectAnimation.DAKrvNowlPze.0.3", nullptr, false},
-};
-
-std::string Label(const ViewTrace& t, REGSAM view) {
+std::string Label(const ProductKey& t, REGSAM view) {
     std::string label = t.root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCR\\";
     label += t.path;
     if (t.valueName) label += std::string(" [") + t.valueName + "]";
@@ -58,7 +35,7 @@ bool SetString(HKEY key, const char* name, const std::string& text) {
 }
 
 // The key (with a subkey holding a value, so its removal must walk) or the value.
-bool Plant(const ViewTrace& t, REGSAM view, const std::string& installDir) {
+bool Plant(const ProductKey& t, REGSAM view, const std::string& installDir) {
     LONG status = ERROR_SUCCESS;
     const UniqueHKey key = CreateKey(t.root, t.path, status, KEY_ALL_ACCESS | view);
     if (!key) return false;
@@ -69,13 +46,13 @@ bool Plant(const ViewTrace& t, REGSAM view, const std::string& installDir) {
     return done && sub && SetString(sub.get(), "v", "x");
 }
 
-bool Present(const ViewTrace& t, REGSAM view) {
+bool Present(const ProductKey& t, REGSAM view) {
     const UniqueHKey key = OpenKey(t.root, t.path, KEY_READ | view);
     return key && (!t.valueName ||
                    RegQueryValueExA(key.get(), t.valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS);
 }
 
-void Clear(const ViewTrace& t, REGSAM view) {
+void Clear(const ProductKey& t, REGSAM view) {
     if (t.valueName) {
         if (const UniqueHKey key = OpenKey(t.root, t.path, KEY_SET_VALUE | view)) RegDeleteValueA(key.get(), t.valueName);
         return;
@@ -99,14 +76,14 @@ int main(int argc, char** argv) {
 
     if (command == "plant") {
         bool planted = true;
-        for (const ViewTrace& t : kTraces) {
+        for (const ProductKey& t : kProductKeys) {
             planted = Plant(t, product, argv[3]) && planted;
-            if (t.lookAlike) planted = Plant(t, other, argv[4]) && planted;
+            if (t.perView) planted = Plant(t, other, argv[4]) && planted;
         }
         return planted ? 0 : 1;
     }
     if (command == "clear") {
-        for (const ViewTrace& t : kTraces) {
+        for (const ProductKey& t : kProductKeys) {
             Clear(t, product);
             Clear(t, other);
         }
@@ -114,10 +91,10 @@ int main(int argc, char** argv) {
     }
     FILE* report = std::fopen(argv[3], "w");
     if (!report) return 1;
-    for (const ViewTrace& t : kTraces) {
+    for (const ProductKey& t : kProductKeys) {
         std::fprintf(report, "%s\tproduct\t%s\n", Present(t, product) ? "present" : "absent",
                      Label(t, product).c_str());
-        if (t.lookAlike)
+        if (t.perView)
             std::fprintf(report, "%s\tlook-alike\t%s\n", Present(t, other) ? "present" : "absent",
                          Label(t, other).c_str());
     }

@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"upperCase", "Uninst.exe /QUIET /LOG=C:\\U.log /NORESTART", false, true, "C:\\U.log"},
         OptionsCase{"logTwoArguments", "Uninst.exe /quiet /log C:\\u.log", false, true, "C:\\u.log"},
         OptionsCase{"logTwoArgumentsLast", "Uninst.exe /quiet /norestart /Log C:\\u.log", false, true, "C:\\u.log"},
+        OptionsCase{"mixedCaseLogTwoArgumentsLast", "Uninst.exe /Quiet /NoRestart /Log C:\\u.log", false, true,
+                    "C:\\u.log"},
         OptionsCase{"logQuotedWithBlank", "Uninst.exe /quiet /log \"C:\\my logs\\u.log\" /norestart", false, true,
                     "C:\\my logs\\u.log"},
         OptionsCase{"logEqualsQuoted", "Uninst.exe /quiet \"/log=C:\\my logs\\u.log\"", false, true,

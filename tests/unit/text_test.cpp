@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/text.h"
+#include "tests/support/blanks.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -41,18 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"nulEndsTheLine", std::string("p /y\0 x", 7), {"p", "/y"}}),
     ByLabel());
 
-// Every blank byte, written out one by one: NUL, the control codes 1..31, the space.
-const std::string kBlankBytes("\0\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
-                              "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f ", 33);
-
+// Every byte, each checked against the list of blanks written out (which also
+// settles the bytes other definitions of a blank take in: 0x7F, 0x85, 0xA0).
 TEST(Blanks, OnlyCodesUpToSpaceAreBlank) {
     ASSERT_EQ(std::set<char>(kBlankBytes.begin(), kBlankBytes.end()).size(), 33u);  // none twice
-    for (int c = 0; c < 256; ++c) {
-        const bool listed = kBlankBytes.find(static_cast<char>(c)) != std::string::npos;
-        EXPECT_EQ(IsBlank(static_cast<unsigned char>(c)), listed) << c;
-    }
-    // The bytes other definitions of a blank take in: none of them is one here.
-    for (int c : {0x21, 0x7F, 0x85, 0xA0, 0xFF}) EXPECT_FALSE(IsBlank(static_cast<unsigned char>(c))) << c;
+    for (int c = 0; c < 256; ++c) EXPECT_EQ(IsBlank(static_cast<unsigned char>(c)), IsListedBlank(c)) << c;
     EXPECT_EQ(TrimBlanks(std::string("\0\t C:\\x \x1f", 9)), "C:\\x");
     EXPECT_EQ(TrimBlanks("\xa0x\xa0"), "\xa0x\xa0");
     EXPECT_EQ(TrimBlanks(" \t\r\n"), "");

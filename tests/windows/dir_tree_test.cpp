@@ -8,6 +8,7 @@
 #include "support/link_trees.h"
 #include "tools/session.h"
 #include "support/test_names.h"
+#include "support/wine.h"
 
 namespace {
 
@@ -190,14 +191,16 @@ TEST_P(DirTreeTopLink, IsRemovedItselfAndNothingBehindItIsTouched) {
     EXPECT_EQ(report.scheduled, 0);
     // Windows opens the link as itself and removes it through that handle. Wine
     // opens what it leads to (see cleanup/dir_tree.cpp), so the link is never
-    // deleted through that handle, which would reach the folder behind it: it
-    // stays, still a link, and the report says so with that reason. Either way
-    // the report tells what happened.
+    // deleted through that handle, which would reach the folder behind it: there
+    // it stays, still a link, and the report says so with that reason.
+    const bool stays = UnderWine();
     const DWORD after = GetFileAttributesA(links::kTop.c_str());
-    const bool stayed = after != INVALID_FILE_ATTRIBUTES;
-    EXPECT_TRUE(!stayed || (after & FILE_ATTRIBUTE_REPARSE_POINT)) << "a link that stayed is no longer a link";
-    EXPECT_EQ(report.left, stayed ? 1 : 0);
-    EXPECT_EQ(report.firstError, stayed ? static_cast<unsigned long>(ERROR_NOT_A_REPARSE_POINT) : 0ul);
+    EXPECT_EQ(after != INVALID_FILE_ATTRIBUTES, stays) << (stays ? "the link went" : "the link stayed");
+    if (stays) {
+        EXPECT_TRUE(after & FILE_ATTRIBUTE_REPARSE_POINT) << "the link that stayed is no longer a link";
+    }
+    EXPECT_EQ(report.left, stays ? 1 : 0);
+    EXPECT_EQ(report.firstError, stays ? static_cast<unsigned long>(ERROR_NOT_A_REPARSE_POINT) : 0ul);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, DirTreeTopLink,
@@ -342,11 +345,6 @@ std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(),
 // Made with the wide functions and "\\?\" paths, which reach past MAX_PATH and
 // take any name; path is ASCII.
 void MakeDirW(const std::wstring& path) { ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr)); }
-void MakeFileW(const std::wstring& path) {
-    const UniqueFile file(CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file);
-}
 bool ExistsW(const std::wstring& path) {
     return GetFileAttributesW((L"\\\\?\\" + path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -90,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"noData", REG_SZ, std::string(), ""},
         ReadCase{"nulInTheMiddle", REG_SZ, std::string("ab\0cd\0", 6), "ab"},
         ReadCase{"noTerminatingNul", REG_SZ, std::string("abc"), "abc"},
-        ReadCase{"blanksKept", REG_SZ, std::string(" C:\\x \0", 7), " C:\\x "},
-        ReadCase{"emptyDword", REG_DWORD, std::string(), ""}),
+        ReadCase{"blanksKept", REG_SZ, std::string(" C:\\x \0", 7), " C:\\x "}),
     ByLabel());
 
 TEST_F(RegistryOps, AbsentValueOrKeyReadsEmpty) {
@@ -125,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RegistryReadWrongType,
     ::testing::Values(TypeCase{"dword", REG_DWORD, std::string("\1\0\0\0", 4)},
                       TypeCase{"binary", REG_BINARY, std::string("C:\\x\0", 5)},
-                      TypeCase{"multiSz", REG_MULTI_SZ, std::string("C:\\x\0\0", 6)}),
+                      TypeCase{"multiSz", REG_MULTI_SZ, std::string("C:\\x\0\0", 6)},
+                      // Of the wrong type however short: no data makes it no string.
+                      TypeCase{"emptyDword", REG_DWORD, std::string()}),
     ByLabel());
 
 }  // namespace
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteStatusCase{"leaf", "target", "target", ERROR_SUCCESS},
                       DeleteStatusCase{"absent", "", "absent", ERROR_FILE_NOT_FOUND},
                       DeleteStatusCase{"absentBelowAbsent", "", "absent\\deeper", ERROR_FILE_NOT_FOUND}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ByLabel());
 
 }  // namespace
 
