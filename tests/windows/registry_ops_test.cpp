@@ -90,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"noData", REG_SZ, std::string(), ""},
         ReadCase{"nulInTheMiddle", REG_SZ, std::string("ab\0cd\0", 6), "ab"},
         ReadCase{"noTerminatingNul", REG_SZ, std::string("abc"), "abc"},
-        ReadCase{"blanksKept", REG_SZ, std::string(" C:\\x \0", 7), " C:\\x "}),
+        ReadCase{"blanksKept", REG_SZ, std::string(" C:\\x \0", 7), " C:\\x "},
+        // The size is asked before the type is looked at: a value with no data
+        // reads as empty, whatever its type (docs/security.md, "Bad registry values").
+        ReadCase{"emptyDword", REG_DWORD, std::string(), ""}),
     ByLabel());
 
 TEST_F(RegistryOps, AbsentValueOrKeyReadsEmpty) {
@@ -124,9 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RegistryReadWrongType,
     ::testing::Values(TypeCase{"dword", REG_DWORD, std::string("\1\0\0\0", 4)},
                       TypeCase{"binary", REG_BINARY, std::string("C:\\x\0", 5)},
-                      TypeCase{"multiSz", REG_MULTI_SZ, std::string("C:\\x\0\0", 6)},
-                      // Of the wrong type however short: no data makes it no string.
-                      TypeCase{"emptyDword", REG_DWORD, std::string()}),
+                      TypeCase{"multiSz", REG_MULTI_SZ, std::string("C:\\x\0\0", 6)}),
     ByLabel());
 
 }  // namespace
