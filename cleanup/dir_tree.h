@@ -49,6 +49,8 @@ struct TreeRemovalReport {
     std::vector<std::wstring> leftPaths;  // the full paths of the first kNamedLeft that stay
     static constexpr std::size_t kNamedLeft = 10;
     bool topIsLink = false;          // the top itself was a link: only the link was removed
+    // Something stays, and all of it goes at the next restart.
+    bool AllThatStaysIsScheduled() const { return left == 0 && scheduled > 0; }
 
     // What became of the entry taken out last (TreeRemovalRules::takenOutLast).
     enum class LastEntry {

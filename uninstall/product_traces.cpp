@@ -90,9 +90,7 @@ std::vector<Removal> RemoveProductFolder(ProductFolder folder, bool mayDefer, Ru
             break;
         }
     }
-    // Scheduled only when everything that stays is.
-    Removal removal = RemovalOf(dir, before, PathExists(dir), report.left == 0 && report.scheduled > 0,
-                                report.firstError);
+    Removal removal = RemovalOf(dir, before, PathExists(dir), report.AllThatStaysIsScheduled(), report.firstError);
     for (const std::wstring& path : report.leftPaths) removal.stays.push_back(LogSpelling(path));
     removal.staysUnnamed = report.left - static_cast<int>(report.leftPaths.size());
     removals.push_back(std::move(removal));

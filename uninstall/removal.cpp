@@ -11,6 +11,16 @@ bool AnyIn(const std::vector<Removal>& removals, Removal::State state) {
     return std::any_of(removals.begin(), removals.end(), [&](const Removal& r) { return r.state == state; });
 }
 
+Removal Made(const std::string& target, Removal::State state, const std::string& why = "",
+             unsigned long error = 0) {
+    Removal removal;
+    removal.target = target;
+    removal.state = state;
+    removal.why = why;
+    removal.error = error;
+    return removal;
+}
+
 std::string OutcomeText(const Removal& removal) {
     switch (removal.state) {
         case Removal::State::Removed: return "removed";
@@ -25,33 +35,17 @@ std::string OutcomeText(const Removal& removal) {
 }  // namespace
 
 Removal RemovalOf(const std::string& target, bool before, bool after, bool scheduled, unsigned long error) {
-    Removal removal;
-    removal.target = target;
-    if (!after) {
-        removal.state = before ? Removal::State::Removed : Removal::State::WasAbsent;
-    } else if (scheduled) {
-        removal.state = Removal::State::Scheduled;
-    } else {
-        removal.state = Removal::State::Left;
-        removal.error = error;
-    }
-    return removal;
+    if (!after) return Made(target, before ? Removal::State::Removed : Removal::State::WasAbsent);
+    if (scheduled) return Made(target, Removal::State::Scheduled);
+    return Made(target, Removal::State::Left, "", error);
 }
 
 Removal LeftBecause(const std::string& target, const std::string& why) {
-    Removal removal;
-    removal.target = target;
-    removal.state = Removal::State::Left;
-    removal.why = why;
-    return removal;
+    return Made(target, Removal::State::Left, why);
 }
 
 Removal SkippedBecause(const std::string& target, const std::string& why) {
-    Removal removal;
-    removal.target = target;
-    removal.state = Removal::State::Skipped;
-    removal.why = why;
-    return removal;
+    return Made(target, Removal::State::Skipped, why);
 }
 
 void Removals::Add(Removal removal) {

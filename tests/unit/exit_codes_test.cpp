@@ -19,6 +19,8 @@ struct EndCase {
     unsigned code;  // spelled here, not taken from the program, so a wrong code shows
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.label; }
+
 std::vector<Removal> RemovalsWith(Stayed stayed) {
     std::vector<Removal> removals = {RemovalOf("C:\\gone", true, false, false, 0),
                                      SkippedBecause("C:\\elsewhere", "not looked at")};

@@ -16,6 +16,8 @@ struct LineCase {
     bool scheduled;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
+
 Removal WithStays(Removal removal, std::vector<std::string> stays, int unnamed) {
     removal.stays = std::move(stays);
     removal.staysUnnamed = unnamed;
