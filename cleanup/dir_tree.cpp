@@ -14,20 +14,14 @@
 // opened and deleted through its handle, never by a path, so a swap of the
 // folder (or of any folder above it) after it was opened leads nowhere: the
 // handle still is the folder that was checked, wherever it now lies.
-// Wine (8.0) falls short in three ways. It opens what a link leads to even
-// with FILE_OPEN_REPARSE_POINT: a link to a folder still shows the
-// reparse-point attribute in its parent's listing, so it is never entered, and
-// one swapped in after the listing has another file index, so it is left. It
-// does not hold an open folder against a rename made from the Linux side, but
-// it deletes through a handle by the path it was opened by, and only while
-// that path still leads to the handle's file: after such a swap nothing more
-// goes, neither in the moved folder nor behind the link. And it lists a link to
-// a file without the reparse-point attribute, and deletes what the link leads
-// to through any handle to it. Only the handle's name tells such a link from a
-// file there, a query that costs Wine as much as the deletion itself: this walk
-// does not make it, so under Wine a link to a file is deleted as the file it
-// leads to. Only a Linux program can make such a link, and that program can
-// delete the file itself.
+// Wine (8.0) falls short of this in three ways (docs/security.md, "Under
+// Wine", tells what each changes): it opens what a link leads to even with
+// FILE_OPEN_REPARSE_POINT, so a link is removed only where its listing or its
+// name shows it and a handle does too (under Wine, never: it stays); it lists
+// a link to a file as a plain file and deletes what it leads to, which only a
+// query of each name would tell, as dear as the deletion, so the walk does not
+// make it; and it deletes through a handle only while the path it was opened
+// by still leads to it, so after a swap from the Linux side nothing more goes.
 
 #include "cleanup/dir_tree.h"
 
