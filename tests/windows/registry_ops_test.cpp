@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <sddl.h>
 #include <winternl.h>
 
 #include <vector>
@@ -249,11 +251,17 @@ std::wstring KernelNameOf(HKEY key) {
     return std::wstring(reinterpret_cast<const wchar_t*>(&buffer[1]), buffer[0] / sizeof(wchar_t));
 }
 
+// A link's rights that let no one list or delete it, only read and change its
+// rights; owned by the system, since the user who plants such a link is not the
+// one who runs the removal (an owner may always delete its own key under Wine).
+constexpr const wchar_t* kLockedLink = L"O:SYD:P(A;;RCWD;;;WD)";
+
 // A registry link below the scratch key, leading to another key of it; removed
 // as itself after the test, whatever the removal under test did.
 class RegistryLink : public RegistryOps {
 protected:
-    void MakeLink(const std::string& rel, const std::string& targetRel) {
+    // rights: the link's SDDL, set once it leads to its target (nullptr: the default).
+    void MakeLink(const std::string& rel, const std::string& targetRel, const wchar_t* rights = nullptr) {
         const UniqueHKey target = OpenKey(HKEY_CURRENT_USER, scratch.Sub(targetRel), KEY_READ);
         ASSERT_TRUE(target);
         const std::wstring targetName = KernelNameOf(target.get());
@@ -271,17 +279,38 @@ protected:
                   ERROR_SUCCESS);
         links.push_back(scratch.Sub(rel));
         ASSERT_TRUE(scratch.ValueExists(rel, "v")) << "the link does not lead to its target";
+        if (rights) {
+            ASSERT_TRUE(SetRights(link, rights));
+        }
     }
+    // The rights sddl gives (its owner too, when it names one).
+    static bool SetRights(HKEY key, const wchar_t* sddl) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+            return false;
+        const SECURITY_INFORMATION parts =
+            DACL_SECURITY_INFORMATION | (wcsncmp(sddl, L"O:", 2) == 0 ? OWNER_SECURITY_INFORMATION : 0);
+        const LONG status = RegSetKeySecurity(key, parts, descriptor);
+        LocalFree(descriptor);
+        return status == ERROR_SUCCESS;
+    }
+    // Opened to read its rights, which every link here lets anyone do.
     bool LinkExists(const std::string& path) const {
         HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, READ_CONTROL, &key) != ERROR_SUCCESS)
             return false;
         RegCloseKey(key);
         return true;
     }
+    // Whatever rights a link was given, anyone may change them (kLockedLink):
+    // the right to delete it is given first.
     void TearDown() override {
         for (const std::string& link : links) {
             HKEY key = nullptr;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, link.c_str(), REG_OPTION_OPEN_LINK, WRITE_DAC, &key) == ERROR_SUCCESS) {
+                SetRights(key, L"D:P(A;;KA;;;WD)");
+                RegCloseKey(key);
+            }
             if (RegOpenKeyExA(HKEY_CURRENT_USER, link.c_str(), REG_OPTION_OPEN_LINK, DELETE, &key) == ERROR_SUCCESS) {
                 NtDeleteKey(key);
                 RegCloseKey(key);
@@ -319,5 +348,130 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistryLinkRemoval,
                          ::testing::Values(LinkCase{"belowTheKey", "product\\sub\\link", "product"},
                                            LinkCase{"theKeyItself", "product\\link", "product\\link"}),
                          ByLabel());
+
+}  // namespace
+
+namespace {
+
+// Names the code page cannot spell (the Cyrillic and Chinese for "open", shell
+// verbs a localised installation may register), and a fullwidth backslash,
+// which best-fit conversion reads as a real one.
+#define CYRILLIC L"\u043E\u0442\u043A\u0440\u044B\u0442\u044C"
+#define CJK L"\u6253\u5F00"
+#define FULLWIDTH_BACKSLASH L"\uFF3C"
+
+std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// The scratch key's rel, by its wide name, made with a value named and holding
+// its own last part.
+void PlantWide(const ScratchKey& scratch, const std::wstring& rel) {
+    const std::wstring path = Widen(scratch.Path()) + L"\\" + rel;
+    const std::wstring name = rel.substr(rel.find_last_of(L'\\') + 1);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const UniqueHKey owned(key);
+    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                             static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
+bool WideKeyExists(const ScratchKey& scratch, const std::wstring& rel) {
+    const std::wstring path = Widen(scratch.Path()) + L"\\" + rel;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Keys below "target", each with a value of its own name: all go with it.
+struct WideNamesCase {
+    const char* label;
+    std::vector<const wchar_t*> keys;
+};
+void PrintTo(const WideNamesCase& c, std::ostream* os) { *os << c.label; }
+
+class RegistryWideNames : public RegistryOps, public ::testing::WithParamInterface<WideNamesCase> {};
+
+TEST_P(RegistryWideNames, AreAllRemovedAndTheirNeighboursStay) {
+    const WideNamesCase& c = GetParam();
+    for (const wchar_t* key : c.keys) ASSERT_NO_FATAL_FAILURE(PlantWide(scratch, std::wstring(L"target\\") + key));
+    // Beside the tree, named as its keys are, and as the code page spells them.
+    ASSERT_NO_FATAL_FAILURE(PlantWide(scratch, CYRILLIC));
+    ASSERT_NO_FATAL_FAILURE(PlantWide(scratch, CJK));
+    ASSERT_NO_FATAL_FAILURE(PlantWide(scratch, L"target" CYRILLIC));
+    scratch.SetString("??", "v", "stays");
+
+    EXPECT_EQ(DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("target")), ERROR_SUCCESS);
+
+    EXPECT_FALSE(scratch.KeyExists("target"));
+    EXPECT_TRUE(WideKeyExists(scratch, CYRILLIC));
+    EXPECT_TRUE(WideKeyExists(scratch, CJK));
+    EXPECT_TRUE(WideKeyExists(scratch, L"target" CYRILLIC));
+    EXPECT_TRUE(scratch.ValueExists("??", "v"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryWideNames,
+    ::testing::Values(
+        WideNamesCase{"cyrillicVerb", {L"shell\\" CYRILLIC L"\\command"}},
+        WideNamesCase{"cjkVerb", {L"shell\\" CJK L"\\command"}},
+        WideNamesCase{"atEachDepth",
+                      {CYRILLIC, CYRILLIC L"\\" CJK, CYRILLIC L"\\" CJK L"\\" CYRILLIC, L"a\\b\\" CJK,
+                       L"a\\b\\" CJK L"\\c\\" CYRILLIC CJK}},
+        // Beside a key named as the code page spells the other: each is reached as itself.
+        WideNamesCase{"besideItsQuestionMarks", {CYRILLIC, L"???????", CJK L"\\x", L"??\\x"}},
+        WideNamesCase{"besideItsBestFitLetters", {L"\uFF21\uFF22", L"AB", L"\u0100b\\x", L"Ab\\x"}}),
+    ByLabel());
+
+// A key whose name, read through the code page, is a path through a registry
+// link beside it ("L", U+FF3C, "Services" reads "L\Services"): the walk reaches
+// it as itself, and what the link leads to stays. The link sorts first and goes first,
+// unless the walk cannot remove it: one whose rights let no one open it to list
+// or delete it (a user may plant such a link in their own keys; here another
+// owner stands for that user) stays, and so does the key above it.
+struct LinkSpellingCase {
+    const char* label;
+    const wchar_t* linkRights;  // SDDL of the link, or nullptr for the default
+};
+void PrintTo(const LinkSpellingCase& c, std::ostream* os) { *os << c.label; }
+
+class RegistryLinkSpelling : public RegistryLink, public ::testing::WithParamInterface<LinkSpellingCase> {};
+
+TEST_P(RegistryLinkSpelling, NeverReachesWhatTheLinkLeadsTo) {
+    const LinkSpellingCase& c = GetParam();
+    scratch.SetString("target", "v", "stays");
+    scratch.SetString("target\\Services", "v", "stays");
+    scratch.CreateKey("product");
+    ASSERT_NO_FATAL_FAILURE(MakeLink("product\\L", "target", c.linkRights));
+    ASSERT_NO_FATAL_FAILURE(PlantWide(scratch, L"product\\L" FULLWIDTH_BACKSLASH L"Services"));
+    if (c.linkRights) {
+        HKEY opened = nullptr;
+        ASSERT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, scratch.Sub("product\\L").c_str(), REG_OPTION_OPEN_LINK, DELETE,
+                                &opened),
+                  ERROR_SUCCESS)
+            << "the link's rights let it be deleted";
+    }
+
+    const LONG status = DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("product"));
+
+    EXPECT_TRUE(scratch.ValueExists("target", "v")) << "the link was followed";
+    EXPECT_TRUE(scratch.ValueExists("target\\Services", "v")) << "reached through the link by another spelling";
+    EXPECT_FALSE(WideKeyExists(scratch, L"product\\L" FULLWIDTH_BACKSLASH L"Services"));
+    const bool linkStays = c.linkRights != nullptr;
+    EXPECT_EQ(LinkExists(scratch.Sub("product\\L")), linkStays);
+    EXPECT_EQ(scratch.KeyExists("product"), linkStays);
+    EXPECT_EQ(status == ERROR_SUCCESS, !linkStays) << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegistryLinkSpelling,
+                         ::testing::Values(LinkSpellingCase{"removableLink", nullptr},
+                                           LinkSpellingCase{"linkThatStays", kLockedLink}),
+                         ByLabel());
+
+#undef CYRILLIC
+#undef CJK
+#undef FULLWIDTH_BACKSLASH
 
 }  // namespace
