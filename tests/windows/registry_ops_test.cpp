@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <windows.h>
-#include <sddl.h>
-#include <winternl.h>
 
 #include <vector>
 
@@ -9,6 +6,7 @@
 #include "platform/registry.h"
 #include "scratch.h"
 #include "support/keys.h"
+#include "support/registry_links.h"
 #include "support/test_names.h"
 
 namespace {
@@ -236,25 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Not declared by the SDK headers; exported by ntdll.dll since NT 3.1.
-extern "C" NTSTATUS NTAPI NtQueryKey(HANDLE key, int infoClass, PVOID info, ULONG length, PULONG resultLength);
-extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
-constexpr int kKeyNameInformation = 3;
-
-// The key's full name as the kernel knows it ("\REGISTRY\USER\S-1-5-...\..."), which a link names.
-std::wstring KernelNameOf(HKEY key) {
-    std::vector<ULONG> buffer(8192);
-    ULONG size = 0;
-    if (NtQueryKey(key, kKeyNameInformation, buffer.data(), static_cast<ULONG>(buffer.size() * sizeof(ULONG)),
-                   &size) != 0)
-        return L"";
-    return std::wstring(reinterpret_cast<const wchar_t*>(&buffer[1]), buffer[0] / sizeof(wchar_t));
-}
-
-// A link's rights that let no one list or delete it, only read and change its
-// rights; owned by the system, since the user who plants such a link is not the
-// one who runs the removal (an owner may always delete its own key under Wine).
-constexpr const wchar_t* kLockedLink = L"O:SYD:P(A;;RCWD;;;WD)";
+std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 // A registry link below the scratch key, leading to another key of it; removed
 // as itself after the test, whatever the removal under test did.
@@ -264,60 +244,19 @@ protected:
     void MakeLink(const std::string& rel, const std::string& targetRel, const wchar_t* rights = nullptr) {
         const UniqueHKey target = OpenKey(HKEY_CURRENT_USER, scratch.Sub(targetRel), KEY_READ);
         ASSERT_TRUE(target);
-        const std::wstring targetName = KernelNameOf(target.get());
-        ASSERT_FALSE(targetName.empty());
-        const std::string narrow = scratch.Sub(rel);
-        const std::wstring path(narrow.begin(), narrow.end());
-        HKEY link = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
-                                  KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr),
-                  ERROR_SUCCESS);
-        const UniqueHKey owned(link);
-        ASSERT_EQ(RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK,
-                                 reinterpret_cast<const BYTE*>(targetName.data()),
-                                 static_cast<DWORD>(targetName.size() * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
-        links.push_back(scratch.Sub(rel));
+        const std::wstring path = Widen(scratch.Sub(rel));
+        links.push_back(path);
+        ASSERT_EQ(MakeRegistryLink(HKEY_CURRENT_USER, path, target.get()), ERROR_SUCCESS);
         ASSERT_TRUE(scratch.ValueExists(rel, "v")) << "the link does not lead to its target";
         if (rights) {
-            ASSERT_TRUE(SetRights(link, rights));
+            ASSERT_TRUE(SetLinkRights(HKEY_CURRENT_USER, path, rights));
         }
     }
-    // The rights sddl gives (its owner too, when it names one).
-    static bool SetRights(HKEY key, const wchar_t* sddl) {
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
-            return false;
-        const SECURITY_INFORMATION parts =
-            DACL_SECURITY_INFORMATION | (wcsncmp(sddl, L"O:", 2) == 0 ? OWNER_SECURITY_INFORMATION : 0);
-        const LONG status = RegSetKeySecurity(key, parts, descriptor);
-        LocalFree(descriptor);
-        return status == ERROR_SUCCESS;
-    }
-    // Opened to read its rights, which every link here lets anyone do.
-    bool LinkExists(const std::string& path) const {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, READ_CONTROL, &key) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(key);
-        return true;
-    }
-    // Whatever rights a link was given, anyone may change them (kLockedLink):
-    // the right to delete it is given first.
+    bool LinkExists(const std::string& path) const { return ExistsAsItself(HKEY_CURRENT_USER, Widen(path)); }
     void TearDown() override {
-        for (const std::string& link : links) {
-            HKEY key = nullptr;
-            if (RegOpenKeyExA(HKEY_CURRENT_USER, link.c_str(), REG_OPTION_OPEN_LINK, WRITE_DAC, &key) == ERROR_SUCCESS) {
-                SetRights(key, L"D:P(A;;KA;;;WD)");
-                RegCloseKey(key);
-            }
-            if (RegOpenKeyExA(HKEY_CURRENT_USER, link.c_str(), REG_OPTION_OPEN_LINK, DELETE, &key) == ERROR_SUCCESS) {
-                NtDeleteKey(key);
-                RegCloseKey(key);
-            }
-        }
+        for (const std::wstring& link : links) RemoveLinkAsItself(HKEY_CURRENT_USER, link);
     }
-    std::vector<std::string> links;
+    std::vector<std::wstring> links;
 };
 
 struct LinkCase {
@@ -359,8 +298,6 @@ namespace {
 #define CYRILLIC L"\u043E\u0442\u043A\u0440\u044B\u0442\u044C"
 #define CJK L"\u6253\u5F00"
 #define FULLWIDTH_BACKSLASH L"\uFF3C"
-
-std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 // The scratch key's rel, by its wide name, made with a value named and holding
 // its own last part.
@@ -427,10 +364,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A key whose name, read through the code page, is a path through a registry
 // link beside it ("L", U+FF3C, "Services" reads "L\Services"): the walk reaches
-// it as itself, and what the link leads to stays. The link sorts first and goes first,
-// unless the walk cannot remove it: one whose rights let no one open it to list
-// or delete it (a user may plant such a link in their own keys; here another
-// owner stands for that user) stays, and so does the key above it.
+// it as itself, and what the link leads to stays. The link sorts first and goes
+// first, unless the walk cannot remove it (kLockedKey: a user may plant such a
+// link in their own keys): then it stays, and so does the key above it.
 struct LinkSpellingCase {
     const char* label;
     const wchar_t* linkRights;  // SDDL of the link, or nullptr for the default
@@ -446,13 +382,8 @@ TEST_P(RegistryLinkSpelling, NeverReachesWhatTheLinkLeadsTo) {
     scratch.CreateKey("product");
     ASSERT_NO_FATAL_FAILURE(MakeLink("product\\L", "target", c.linkRights));
     ASSERT_NO_FATAL_FAILURE(PlantWide(scratch, L"product\\L" FULLWIDTH_BACKSLASH L"Services"));
-    if (c.linkRights) {
-        HKEY opened = nullptr;
-        ASSERT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, scratch.Sub("product\\L").c_str(), REG_OPTION_OPEN_LINK, DELETE,
-                                &opened),
-                  ERROR_SUCCESS)
-            << "the link's rights let it be deleted";
-    }
+    ASSERT_EQ(DeletableAsItself(HKEY_CURRENT_USER, Widen(scratch.Sub("product\\L"))), !c.linkRights)
+        << "the link's rights are not what the case needs";
 
     const LONG status = DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("product"));
 
@@ -467,7 +398,7 @@ TEST_P(RegistryLinkSpelling, NeverReachesWhatTheLinkLeadsTo) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegistryLinkSpelling,
                          ::testing::Values(LinkSpellingCase{"removableLink", nullptr},
-                                           LinkSpellingCase{"linkThatStays", kLockedLink}),
+                                           LinkSpellingCase{"linkThatStays", kLockedKey}),
                          ByLabel());
 
 #undef CYRILLIC
