@@ -3,6 +3,7 @@
 
 #include <winternl.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,18 +29,25 @@ struct OpenLevel {
     DWORD kept = 0;
 };
 
-// The name of the first subkey of key not given up, or false when none is left.
+// What the listing of a key's next subkey found.
+enum class Listed { Name, NameTooLong, None };
+
+// The name of the first subkey of level not given up, as the registry holds it:
+// wide, since through the code page a name outside it comes back as question
+// marks, or with best-fit letters as another key's name or a path ("L", a
+// fullwidth backslash U+FF3C, "Services" reads "L\Services", through a link L).
 // One request: the subkeys past those given up move down as each one goes, so
 // no count of them is needed.
-bool NextSubkey(const OpenLevel& level, std::string& name) {
-    // Room for a name of 255 characters in a double-byte code page, and its NUL.
-    char buffer[2 * 255 + 2];
-    DWORD length = sizeof buffer;
-    if (RegEnumKeyExA(level.key.get(), level.kept, buffer, &length, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS)
-        return false;
+Listed NextSubkey(const OpenLevel& level, std::wstring& name) {
+    // Room for a name of 256 characters (Windows allows 255) and its NUL; a longer one is given up.
+    wchar_t buffer[257];
+    DWORD length = ARRAYSIZE(buffer);
+    const LONG status =
+        RegEnumKeyExW(level.key.get(), level.kept, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_MORE_DATA) return Listed::NameTooLong;
+    if (status != ERROR_SUCCESS) return Listed::None;
     name.assign(buffer, length);
-    return true;
+    return Listed::Name;
 }
 
 // Deletes the key the walk holds through its own handle (one request, where a
@@ -54,16 +62,29 @@ LONG DeleteHeldKey(const OpenLevel& level) {
 // Opens name below parent as the key it is: a registry link (a key whose
 // SymbolicLinkValue names another key) opens as the link itself, never as the
 // key it leads to, so a link in a removed tree goes and what it names stays.
-LONG OpenAsItself(HKEY parent, const std::string& name, REGSAM access, UniqueHKey& key) {
+// The top of a removal comes as the run's tables spell it (the code page).
+LONG OpenAsItself(HKEY parent, const std::string& path, REGSAM access, UniqueHKey& key) {
     HKEY opened = nullptr;
-    const LONG status = RegOpenKeyExA(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &opened);
+    const LONG status = RegOpenKeyExA(parent, path.c_str(), REG_OPTION_OPEN_LINK, access, &opened);
+    if (status == ERROR_SUCCESS) key.reset(opened);
+    return status;
+}
+
+// A subkey by the wide name it was listed by, which no other spelling stands
+// for: one with a NUL inside (which only the native calls can make) would open
+// as the shorter name before it, so it is not opened, and it stays.
+LONG OpenAsItself(HKEY parent, const std::wstring& name, REGSAM access, UniqueHKey& key) {
+    if (name.find(L'\0') != std::wstring::npos) return ERROR_INVALID_NAME;
+    HKEY opened = nullptr;
+    const LONG status = RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &opened);
     if (status == ERROR_SUCCESS) key.reset(opened);
     return status;
 }
 
 // Deletes a key that the walk cannot open to list (a leaf, or it stays), as
-// itself: a deletion by name (RegDeleteKeyA) would follow a link.
-LONG DeleteLeafAsItself(HKEY parent, const std::string& name) {
+// itself: a deletion by name (RegDeleteKey) would follow a link.
+template <typename Name>
+LONG DeleteLeafAsItself(HKEY parent, const Name& name) {
     OpenLevel leaf;
     const LONG opened = OpenAsItself(parent, name, DELETE, leaf.key);
     return opened == ERROR_SUCCESS ? DeleteHeldKey(leaf) : opened;
@@ -72,12 +93,15 @@ LONG DeleteLeafAsItself(HKEY parent, const std::string& name) {
 // Deletes keyPath below base with its subtree, deepest keys first, and returns
 // the status of the deletion of keyPath itself. The way down is a list of open
 // keys on the heap, not the stack: Wine puts no limit on depth. Subkeys go from
-// the lowest index up, so the ones given up stay at the start.
+// the lowest index up, so the ones given up stay at the start. Each is reached
+// by its wide name through its parent's handle; one that cannot be (its name
+// too long to list, or it cannot be opened as itself) is given up, and stays
+// with the keys above it, whose deletion then reports it.
 LONG DeleteKeyBelow(HKEY base, const std::string& keyPath) {
     // An empty path would open base itself and empty it.
     if (keyPath.empty()) return ERROR_INVALID_PARAMETER;
     std::vector<OpenLevel> way;
-    auto descend = [&](HKEY parent, const std::string& name) {
+    auto descend = [&](HKEY parent, const auto& name) {
         UniqueHKey opened;
         if (OpenAsItself(parent, name, RegistryAccessor::kTreeDeleteAccess, opened) != ERROR_SUCCESS) return false;
         way.push_back({std::move(opened), 0});
@@ -85,9 +109,14 @@ LONG DeleteKeyBelow(HKEY base, const std::string& keyPath) {
     };
     if (!descend(base, keyPath)) return DeleteLeafAsItself(base, keyPath);
     LONG status = ERROR_SUCCESS;
+    std::wstring name;
     while (!way.empty()) {
-        std::string name;
-        if (NextSubkey(way.back(), name)) {
+        const Listed listed = NextSubkey(way.back(), name);
+        if (listed == Listed::NameTooLong) {
+            ++way.back().kept;
+            continue;
+        }
+        if (listed == Listed::Name) {
             if (descend(way.back().key.get(), name)) continue;
             // Cannot be opened: delete it if it is a leaf, else give it up.
             if (DeleteLeafAsItself(way.back().key.get(), name) != ERROR_SUCCESS) ++way.back().kept;

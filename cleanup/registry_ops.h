@@ -13,9 +13,10 @@
 std::string ReadRegString(HKEY root, const std::string& keyPath, const std::string& valueName);
 
 // Removes keyPath with its whole subtree, deepest keys first, at any depth (the
-// walk keeps its way down on the heap). A registry link, at keyPath or below
-// it, is removed as itself, never followed. Keys that cannot be removed stay, with
-// the keys above them. Returns the status of the removal of keyPath itself (for
+// walk keeps its way down on the heap). The keys below keyPath are reached by
+// their own wide names, whatever the code page. A registry link, at keyPath or
+// below it, is removed as itself, never followed. Keys that cannot be removed
+// (or opened by their own names as themselves) stay, with the keys above them. Returns the status of the removal of keyPath itself (for
 // a log; the run goes on whatever it is).
 LONG DeleteRegKey(HKEY root, const std::string& keyPath);
 

@@ -54,7 +54,7 @@ public:
     std::vector<std::string> SubkeyNames() const;
 
     // Reading a value; setting (and so deleting) one; walking a key's subkeys
-    // (RegEnumKeyExA) and deleting the key through its handle (NtDeleteKey).
+    // (RegEnumKeyExW) and deleting the key through its handle (NtDeleteKey).
     static constexpr REGSAM kReadAccess = KEY_QUERY_VALUE;
     static constexpr REGSAM kValueDeleteAccess = KEY_SET_VALUE;
     static constexpr REGSAM kTreeDeleteAccess = KEY_ENUMERATE_SUB_KEYS | DELETE;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <winternl.h>
 
 #include <vector>
 
@@ -7,6 +6,7 @@
 #include "platform/registry.h"
 #include "scratch.h"
 #include "support/keys.h"
+#include "support/registry_links.h"
 #include "support/test_names.h"
 
 namespace {
@@ -234,61 +234,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Not declared by the SDK headers; exported by ntdll.dll since NT 3.1.
-extern "C" NTSTATUS NTAPI NtQueryKey(HANDLE key, int infoClass, PVOID info, ULONG length, PULONG resultLength);
-extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
-constexpr int kKeyNameInformation = 3;
-
-// The key's full name as the kernel knows it ("\REGISTRY\USER\S-1-5-...\..."), which a link names.
-std::wstring KernelNameOf(HKEY key) {
-    std::vector<ULONG> buffer(8192);
-    ULONG size = 0;
-    if (NtQueryKey(key, kKeyNameInformation, buffer.data(), static_cast<ULONG>(buffer.size() * sizeof(ULONG)),
-                   &size) != 0)
-        return L"";
-    return std::wstring(reinterpret_cast<const wchar_t*>(&buffer[1]), buffer[0] / sizeof(wchar_t));
-}
+std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 // A registry link below the scratch key, leading to another key of it; removed
 // as itself after the test, whatever the removal under test did.
 class RegistryLink : public RegistryOps {
 protected:
-    void MakeLink(const std::string& rel, const std::string& targetRel) {
+    // rights: the link's SDDL, set once it leads to its target (nullptr: the default).
+    void MakeLink(const std::string& rel, const std::string& targetRel, const wchar_t* rights = nullptr) {
         const UniqueHKey target = OpenKey(HKEY_CURRENT_USER, scratch.Sub(targetRel), KEY_READ);
         ASSERT_TRUE(target);
-        const std::wstring targetName = KernelNameOf(target.get());
-        ASSERT_FALSE(targetName.empty());
-        const std::string narrow = scratch.Sub(rel);
-        const std::wstring path(narrow.begin(), narrow.end());
-        HKEY link = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
-                                  KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr),
-                  ERROR_SUCCESS);
-        const UniqueHKey owned(link);
-        ASSERT_EQ(RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK,
-                                 reinterpret_cast<const BYTE*>(targetName.data()),
-                                 static_cast<DWORD>(targetName.size() * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
-        links.push_back(scratch.Sub(rel));
+        const std::wstring path = Widen(scratch.Sub(rel));
+        links.push_back(path);
+        ASSERT_EQ(MakeRegistryLink(HKEY_CURRENT_USER, path, target.get()), ERROR_SUCCESS);
         ASSERT_TRUE(scratch.ValueExists(rel, "v")) << "the link does not lead to its target";
-    }
-    bool LinkExists(const std::string& path) const {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(key);
-        return true;
-    }
-    void TearDown() override {
-        for (const std::string& link : links) {
-            HKEY key = nullptr;
-            if (RegOpenKeyExA(HKEY_CURRENT_USER, link.c_str(), REG_OPTION_OPEN_LINK, DELETE, &key) == ERROR_SUCCESS) {
-                NtDeleteKey(key);
-                RegCloseKey(key);
-            }
+        if (rights) {
+            ASSERT_TRUE(SetLinkRights(HKEY_CURRENT_USER, path, rights));
         }
     }
-    std::vector<std::string> links;
+    bool LinkExists(const std::string& path) const { return ExistsAsItself(HKEY_CURRENT_USER, Widen(path)); }
+    void TearDown() override {
+        for (const std::wstring& link : links) RemoveLinkAsItself(HKEY_CURRENT_USER, link);
+    }
+    std::vector<std::wstring> links;
 };
 
 struct LinkCase {
@@ -319,5 +287,122 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistryLinkRemoval,
                          ::testing::Values(LinkCase{"belowTheKey", "product\\sub\\link", "product"},
                                            LinkCase{"theKeyItself", "product\\link", "product\\link"}),
                          ByLabel());
+
+}  // namespace
+
+namespace {
+
+// Names the code page cannot spell (the Cyrillic and Chinese for "open", shell
+// verbs a localised installation may register), and a fullwidth backslash,
+// which best-fit conversion reads as a real one.
+#define CYRILLIC L"\u043E\u0442\u043A\u0440\u044B\u0442\u044C"
+#define CJK L"\u6253\u5F00"
+#define FULLWIDTH_BACKSLASH L"\uFF3C"
+
+// The scratch key's rel, by its wide name, made with a value named and holding
+// its own last part.
+void PlantWide(const ScratchKey& scratch, const std::wstring& rel) {
+    const std::wstring path = Widen(scratch.Path()) + L"\\" + rel;
+    const std::wstring name = rel.substr(rel.find_last_of(L'\\') + 1);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const UniqueHKey owned(key);
+    ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                             static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
+bool WideKeyExists(const ScratchKey& scratch, const std::wstring& rel) {
+    const std::wstring path = Widen(scratch.Path()) + L"\\" + rel;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Keys below "target", each with a value of its own name: all go with it.
+struct WideNamesCase {
+    const char* label;
+    std::vector<const wchar_t*> keys;
+};
+void PrintTo(const WideNamesCase& c, std::ostream* os) { *os << c.label; }
+
+class RegistryWideNames : public RegistryOps, public ::testing::WithParamInterface<WideNamesCase> {};
+
+TEST_P(RegistryWideNames, AreAllRemovedAndTheirNeighboursStay) {
+    const WideNamesCase& c = GetParam();
+    for (const wchar_t* key : c.keys) ASSERT_NO_FATAL_FAILURE(PlantWide(scratch, std::wstring(L"target\\") + key));
+    // Beside the tree, named as its keys are, and as the code page spells them.
+    ASSERT_NO_FATAL_FAILURE(PlantWide(scratch, CYRILLIC));
+    ASSERT_NO_FATAL_FAILURE(PlantWide(scratch, CJK));
+    ASSERT_NO_FATAL_FAILURE(PlantWide(scratch, L"target" CYRILLIC));
+    scratch.SetString("??", "v", "stays");
+
+    EXPECT_EQ(DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("target")), ERROR_SUCCESS);
+
+    EXPECT_FALSE(scratch.KeyExists("target"));
+    EXPECT_TRUE(WideKeyExists(scratch, CYRILLIC));
+    EXPECT_TRUE(WideKeyExists(scratch, CJK));
+    EXPECT_TRUE(WideKeyExists(scratch, L"target" CYRILLIC));
+    EXPECT_TRUE(scratch.ValueExists("??", "v"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryWideNames,
+    ::testing::Values(
+        WideNamesCase{"cyrillicVerb", {L"shell\\" CYRILLIC L"\\command"}},
+        WideNamesCase{"cjkVerb", {L"shell\\" CJK L"\\command"}},
+        WideNamesCase{"atEachDepth",
+                      {CYRILLIC, CYRILLIC L"\\" CJK, CYRILLIC L"\\" CJK L"\\" CYRILLIC, L"a\\b\\" CJK,
+                       L"a\\b\\" CJK L"\\c\\" CYRILLIC CJK}},
+        // Beside a key named as the code page spells the other: each is reached as itself.
+        WideNamesCase{"besideItsQuestionMarks", {CYRILLIC, L"???????", CJK L"\\x", L"??\\x"}},
+        WideNamesCase{"besideItsBestFitLetters", {L"\uFF21\uFF22", L"AB", L"\u0100b\\x", L"Ab\\x"}}),
+    ByLabel());
+
+// A key whose name, read through the code page, is a path through a registry
+// link beside it ("L", U+FF3C, "Services" reads "L\Services"): the walk reaches
+// it as itself, and what the link leads to stays. The link sorts first and goes
+// first, unless the walk cannot remove it (kLockedKey: a user may plant such a
+// link in their own keys): then it stays, and so does the key above it.
+struct LinkSpellingCase {
+    const char* label;
+    const wchar_t* linkRights;  // SDDL of the link, or nullptr for the default
+};
+void PrintTo(const LinkSpellingCase& c, std::ostream* os) { *os << c.label; }
+
+class RegistryLinkSpelling : public RegistryLink, public ::testing::WithParamInterface<LinkSpellingCase> {};
+
+TEST_P(RegistryLinkSpelling, NeverReachesWhatTheLinkLeadsTo) {
+    const LinkSpellingCase& c = GetParam();
+    scratch.SetString("target", "v", "stays");
+    scratch.SetString("target\\Services", "v", "stays");
+    scratch.CreateKey("product");
+    ASSERT_NO_FATAL_FAILURE(MakeLink("product\\L", "target", c.linkRights));
+    ASSERT_NO_FATAL_FAILURE(PlantWide(scratch, L"product\\L" FULLWIDTH_BACKSLASH L"Services"));
+    ASSERT_EQ(DeletableAsItself(HKEY_CURRENT_USER, Widen(scratch.Sub("product\\L"))), !c.linkRights)
+        << "the link's rights are not what the case needs";
+
+    const LONG status = DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("product"));
+
+    EXPECT_TRUE(scratch.ValueExists("target", "v")) << "the link was followed";
+    EXPECT_TRUE(scratch.ValueExists("target\\Services", "v")) << "reached through the link by another spelling";
+    EXPECT_FALSE(WideKeyExists(scratch, L"product\\L" FULLWIDTH_BACKSLASH L"Services"));
+    const bool linkStays = c.linkRights != nullptr;
+    EXPECT_EQ(LinkExists(scratch.Sub("product\\L")), linkStays);
+    EXPECT_EQ(scratch.KeyExists("product"), linkStays);
+    EXPECT_EQ(status == ERROR_SUCCESS, !linkStays) << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegistryLinkSpelling,
+                         ::testing::Values(LinkSpellingCase{"removableLink", nullptr},
+                                           LinkSpellingCase{"linkThatStays", kLockedKey}),
+                         ByLabel());
+
+#undef CYRILLIC
+#undef CJK
+#undef FULLWIDTH_BACKSLASH
 
 }  // namespace
