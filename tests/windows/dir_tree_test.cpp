@@ -567,12 +567,16 @@ TEST_P(DirTreePending, FolderWaitsForANameHeldAMomentButNotForAFileInUse) {
     };
     const TreeRemovalReport report = RemoveDirTree(scratch.Sub("dir"), rules);
 
-    EXPECT_EQ(!PathExists(scratch.Sub("dir")), c.gone);
-    EXPECT_EQ(report.left == 0, c.gone);
+    // Where the system deletes with POSIX semantics, the held name went at once:
+    // then only what else is in its folder keeps it.
+    const bool nameStayed = PosixDeletionRefused();
+    const bool gone = c.gone || (!nameStayed && c.beside == Beside::Nothing);
+    EXPECT_EQ(!PathExists(scratch.Sub("dir")), gone);
+    EXPECT_EQ(report.left == 0, gone);
     EXPECT_FALSE(PathExists(scratch.Sub("dir\\top.txt")));
     EXPECT_FALSE(PathExists(scratch.Sub("dir\\sub\\deeper")));
-    EXPECT_EQ(asked, c.asked);
-    EXPECT_EQ(wait.SpentMs() > 0, c.waits && PosixDeletionRefused()) << wait.SpentMs() << " ms";
+    EXPECT_EQ(asked, gone ? std::vector<std::wstring>{} : c.asked);
+    EXPECT_EQ(wait.SpentMs() > 0, c.waits && nameStayed) << wait.SpentMs() << " ms";
     if (c.beside == Beside::ReadOnlyFile) {
         EXPECT_TRUE(GetFileAttributesA(scratch.Sub("dir\\sub\\locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
     }
