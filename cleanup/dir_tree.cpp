@@ -14,6 +14,14 @@
 // opened and deleted through its handle, never by a path, so a swap of the
 // folder (or of any folder above it) after it was opened leads nowhere: the
 // handle still is the folder that was checked, wherever it now lies.
+// A file is deleted through the handle opened by its name: where the system
+// offers POSIX deletion, asked of that handle, so that its name leaves the
+// folder at once even while another program holds the file sharing deletion;
+// elsewhere the handle is opened to be deleted when it closes. A folder that
+// then is not empty only because such names are pending deletion is listed
+// again through its own handle after each pause of a bounded wait, and asked
+// again through that handle to go once its listing is empty: nothing is
+// reopened, nothing is reached by a path, no mark is cleared.
 // Wine (8.0) falls short of this in three ways (docs/security.md, "Under
 // Wine", tells what each changes): it opens what a link leads to even with
 // FILE_OPEN_REPARSE_POINT, so a link is removed only where its listing or its
@@ -51,10 +59,14 @@ constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // What the walk asks of the system (under Wine, each request is a round trip to
 // its server): a file is one open by its name relative to its folder's handle,
-// deleted when it closes, and the close; a folder is one open, the fetch of its
-// descriptor (under Wine: the listing needs it, and the checks by handle read it
-// without a request more), one listing call per thousand entries or so and the
-// call that answers that no entry is left, its deletion and its close. Nothing
+// deleted when it closes, and the close (where POSIX deletion is offered, the
+// deletion asked of the open handle between them; under Wine, which refuses it
+// without a request, only for the first file of the run); a folder is one
+// open, the fetch of its descriptor (under Wine: the listing needs it, and the
+// checks by handle read it without a request more), one listing call per
+// thousand entries or so and the call that answers that no entry is left, its
+// deletion and its close (and, only while names in it are pending deletion, a
+// listing and perhaps its deletion again after each pause). Nothing
 // the listing answered (attributes, index, name) is asked again.
 // The listing buffer: about a thousand entries with names of up to 80
 // characters (80 bytes and the name's each) in one call.
@@ -74,6 +86,18 @@ struct Leftovers {
 // A folder in use: opened elsewhere without sharing its deletion. An access
 // denial is no right to delete it, now or at the restart.
 bool IsInUse(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+class SystemClock final : public WaitClock {
+public:
+    std::uint64_t NowMs() override { return GetTickCount64(); }
+    void SleepMs(std::uint32_t ms) override { Sleep(ms); }
+};
+
+// The run's own budget for waiting on names pending deletion: one for every removal.
+PendingDeletionWait& RunWait() {
+    static PendingDeletionWait wait(SystemWaitClock());
+    return wait;
+}
 
 DWORD ErrorOf(NTSTATUS status) { return RtlNtStatusToDosError(status); }
 
@@ -287,15 +311,22 @@ private:
         MarkEmptying(depth);
     }
 
-    // Deletes a file through a handle opened by its name in the folder, deleted
-    // when it closes (nothing is checked by it: on Windows it is the file, or
-    // the link, itself); the status of the open (in use, read-only, no right).
-    // Two requests, the open and the close, as for any deletion: no query; the
-    // listing's read-only attribute is read only when the open failed.
+    // Deletes a file through a handle opened by its name in the folder (nothing
+    // is checked by it: on Windows it is the file, or the link, itself); the
+    // status of the open or of the deletion (in use, read-only, no right: the
+    // same either way). Where POSIX deletion is offered, asked of the handle,
+    // so that the name goes at once even while another program holds the file;
+    // once the system refused it (under Wine, at the first file), the handle is
+    // opened deleted when it closes: two requests, the open and the close, as
+    // for any deletion. No query: the listing's read-only attribute is read
+    // only when the deletion failed.
     static NTSTATUS RemoveFile(HANDLE folder, const std::wstring& name) {
+        constexpr ULONG kOptions = FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT;
         UniqueFile file;
-        return OpenRelative(folder, name, DELETE, kShareAll,
-                            FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, file);
+        if (PosixDeletionRefused())
+            return OpenRelative(folder, name, DELETE, kShareAll, kOptions | FILE_DELETE_ON_CLOSE, file);
+        const NTSTATUS opened = OpenRelative(folder, name, DELETE, kShareAll, kOptions, file);
+        return NT_SUCCESS(opened) ? DeleteWhenClosedStatus(file.get()) : opened;
     }
 
     // Removes a link through a handle that shows it as one, that is the link
@@ -372,14 +403,46 @@ private:
 
     template <typename Path>
     void RemoveFolder(Folder& folder, const Path& path, Leftovers& above) {
-        const DWORD error = DeleteOpened(folder);
+        DWORD error = DeleteOpened(folder);
+        // Not empty only because names in it are pending deletion: everything
+        // in it went, nothing was left or in use. Their holders may let go soon.
+        const bool pending = error == ERROR_DIR_NOT_EMPTY && folder.listedAll && !folder.below.left &&
+                             !folder.below.scheduled;
+        if (pending && Wait().Retry([&] { return IsEmptyNow(folder) && DeleteOpened(folder) == 0; })) error = 0;
         folder.handle.reset();
         if (error) {
-            // Only a folder whose contents were seen and all went or were scheduled may follow them.
-            const bool mayDefer = folder.listedAll && !folder.below.left && (folder.below.scheduled || IsInUse(error));
+            // Only a folder whose contents were seen and all went or were scheduled
+            // (or are pending deletion, which a restart ends) may follow them.
+            const bool mayDefer =
+                folder.listedAll && !folder.below.left && (folder.below.scheduled || IsInUse(error) || pending);
             Note(path, error, mayDefer, folder.below);
         }
         above.Add(folder.below);
+    }
+
+    PendingDeletionWait& Wait() const { return rules_.pendingWait ? *rules_.pendingWait : RunWait(); }
+
+    // Whether the folder's listing, read again from its start through its
+    // handle, holds nothing but "." and "..": only then is its deletion asked
+    // again (Wine 8 answers a second deletion of one folder handle as if the
+    // folder were empty, and then keeps it).
+    bool IsEmptyNow(Folder& folder) {
+        for (BOOLEAN restart = TRUE;; restart = FALSE) {
+            IO_STATUS_BLOCK status;
+            const NTSTATUS result =
+                NtQueryDirectoryFile(folder.handle.get(), nullptr, nullptr, nullptr, &status, buffer_.data(),
+                                     static_cast<ULONG>(buffer_.size() * sizeof(ULONGLONG)),
+                                     FileIdFullDirectoryInformation, FALSE, nullptr, restart);
+            if (result == kNoMoreFiles) return true;
+            if (!NT_SUCCESS(result)) return false;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
+            for (;;) {
+                const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(bytes);
+                if (!IsDotOrDotDot(entry->FileName, entry->FileNameLength / sizeof(wchar_t))) return false;
+                if (entry->NextEntryOffset == 0) break;
+                bytes += entry->NextEntryOffset;
+            }
+        }
     }
 
     // The walk's last act: the entry taken out last leaves the tree (so that
@@ -486,6 +549,11 @@ TreeRemovalReport RemoveDirTree(std::string dir, const TreeRemovalRules& rules) 
 }
 
 void SetTreeWalkHook(WalkHook hook) { walkHook = hook; }
+
+WaitClock& SystemWaitClock() {
+    static SystemClock clock;
+    return clock;
+}
 
 bool IsFileInUse(long status) {
     constexpr NTSTATUS kCannotDelete = static_cast<NTSTATUS>(0xC0000121);

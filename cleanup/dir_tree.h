@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cleanup/pending_wait.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 
@@ -39,6 +40,9 @@ struct TreeRemovalRules {
     std::function<bool(const std::wstring& belowTop)> mayWaitForRestart;
     // The entry its caller takes out last; none when null.
     EntryTakenOutLast* takenOutLast = nullptr;
+    // What the waits for names pending deletion draw on (see RemoveDirTree);
+    // null: the process's own, one budget for every removal of the run.
+    PendingDeletionWait* pendingWait = nullptr;
 };
 
 // What a tree removal could not do, and what it left for the next restart.
@@ -73,6 +77,13 @@ struct TreeRemovalReport {
 // is, except when it is dir or lies inside it: then the parent of dir becomes
 // current (a folder that holds a current directory cannot be removed). An empty
 // dir does nothing.
+// A file another program holds open sharing its deletion (a virus scanner, the
+// search indexer) goes at once where the system offers POSIX deletion; elsewhere
+// its name stays until that program lets go. A folder that is not empty only
+// because of such names (everything in it went: nothing left, nothing in use)
+// waits for them (PendingDeletionWait), and then counts as in use: it may wait
+// for the restart, or is left. A file in use (held without sharing its
+// deletion) is never waited for.
 TreeRemovalReport RemoveDirTree(std::string dir, const TreeRemovalRules& rules = {});
 
 // The top of a tree removal, opened once by its path and never again: without
@@ -90,6 +101,10 @@ struct TreeTop {
 TreeTop OpenTreeTop(const std::string& dir);
 // Removes the tree whose top was opened, as RemoveDirTree(dir) does.
 TreeRemovalReport RemoveDirTree(TreeTop top, const TreeRemovalRules& rules = {});
+
+// The system's clock, as the walk's waits read and spend it (for a budget of
+// one's own: TreeRemovalRules::pendingWait).
+WaitClock& SystemWaitClock();
 
 // Whether a file whose deletion the system refused with status (an NTSTATUS)
 // is in use, and so may wait for the restart: held without sharing its

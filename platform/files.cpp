@@ -3,6 +3,7 @@
 
 #include <winternl.h>
 
+#include <atomic>
 #include <vector>
 
 #include "platform/handles.h"
@@ -103,8 +104,50 @@ long OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, U
     return result;
 }
 
-DWORD DeleteWhenClosed(HANDLE file) {
-    FILE_DISPOSITION_INFO dispose = {TRUE};
-    return SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose) ? ERROR_SUCCESS
-                                                                                           : GetLastError();
+namespace {
+
+// FileDispositionInformationEx and its flags (Windows 10 1709 and later; POSIX
+// semantics from 1809): not in MinGW-w64's headers.
+constexpr auto kDispositionEx = static_cast<FILE_INFORMATION_CLASS>(64);
+constexpr ULONG kDispositionDelete = 0x1;
+constexpr ULONG kDispositionPosixSemantics = 0x2;
+
+std::atomic<bool> posixRefused{false};
+
+// How a system or a file system says it has no such class: Wine 8 answers
+// STATUS_NOT_IMPLEMENTED, older Windows STATUS_INVALID_INFO_CLASS, file systems
+// without POSIX deletion (FAT) STATUS_INVALID_PARAMETER or STATUS_NOT_SUPPORTED.
+bool RefusesTheClass(NTSTATUS status) {
+    constexpr NTSTATUS kRefusals[] = {
+        static_cast<NTSTATUS>(0xC0000002),  // STATUS_NOT_IMPLEMENTED
+        static_cast<NTSTATUS>(0xC0000003),  // STATUS_INVALID_INFO_CLASS
+        static_cast<NTSTATUS>(0xC000000D),  // STATUS_INVALID_PARAMETER
+        static_cast<NTSTATUS>(0xC0000010),  // STATUS_INVALID_DEVICE_REQUEST
+        static_cast<NTSTATUS>(0xC00000BB),  // STATUS_NOT_SUPPORTED
+    };
+    for (const NTSTATUS refusal : kRefusals)
+        if (status == refusal) return true;
+    return false;
 }
+
+}  // namespace
+
+long DeleteWhenClosedStatus(HANDLE file) {
+    IO_STATUS_BLOCK status;
+    if (!posixRefused.load()) {
+        ULONG flags = kDispositionDelete | kDispositionPosixSemantics;
+        const NTSTATUS result = NtSetInformationFile(file, &status, &flags, sizeof flags, kDispositionEx);
+        if (!RefusesTheClass(result)) return result;
+        // Refused by the system itself (under Wine, without a request to its server): never asked again.
+        posixRefused.store(true);
+    }
+    FILE_DISPOSITION_INFORMATION dispose = {TRUE};
+    return NtSetInformationFile(file, &status, &dispose, sizeof dispose, FileDispositionInformation);
+}
+
+DWORD DeleteWhenClosed(HANDLE file) {
+    const NTSTATUS status = DeleteWhenClosedStatus(file);
+    return NT_SUCCESS(status) ? ERROR_SUCCESS : RtlNtStatusToDosError(status);
+}
+
+bool PosixDeletionRefused() { return posixRefused.load(); }

@@ -59,7 +59,17 @@ std::string CurrentDir();
 long OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG options,
                   UniqueFile& opened);
 
-// Deletes the file or folder the handle is (opened with DELETE access) when its
-// last handle closes: by the handle, never by a name that could lead elsewhere.
+// Deletes the file or folder the handle is (opened with DELETE access) by the
+// handle, never by a name that could lead elsewhere. Where the system offers
+// POSIX semantics (Windows 10 1809 and later, on NTFS), its name leaves its
+// folder when this handle closes, even while another program holds it open
+// sharing its deletion; elsewhere (older systems, other file systems, Wine 8),
+// when its last handle closes. The first refusal of those semantics is
+// remembered for the rest of the process. A read-only mark is never ignored.
 // ERROR_SUCCESS, or the reason it cannot be.
 DWORD DeleteWhenClosed(HANDLE file);
+// The same, with the system's own status (an NTSTATUS).
+long DeleteWhenClosedStatus(HANDLE file);
+// Whether the system refused POSIX semantics once: every deletion since is
+// the classic one (the name stays while anyone holds the file open).
+bool PosixDeletionRefused();

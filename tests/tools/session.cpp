@@ -215,6 +215,21 @@ StartedProcess StartFileHolder(const std::string& path, const std::string& progr
     throw std::runtime_error("file_holder.exe did not take " + path + how);
 }
 
+StartedProcess StartSharingHolder(const std::string& path, const std::string& onceGone, DWORD letGoAfterMs) {
+    const std::string letGo =
+        onceGone.empty() ? "" : " /let-go " + std::to_string(letGoAfterMs) + " \"" + onceGone + "\"";
+    StartedProcess holder(ProgramBeside("file_holder.exe"), "/share-delete" + letGo + " \"" + path + "\"");
+    for (int i = 0; i < 500 && !holder.HasEnded(0); ++i) {
+        // It shares everything: only an open that refuses to share reading with it fails.
+        const UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file && GetLastError() == ERROR_SHARING_VIOLATION) return holder;
+        Sleep(20);
+    }
+    const std::string how = holder.HasEnded(0) ? " (it ended with " + std::to_string(holder.ExitCode()) + ")" : "";
+    throw std::runtime_error("file_holder.exe did not take " + path + " sharing its deletion" + how);
+}
+
 bool IsProcessRunning(const std::string& exeName) {
     bool running = false;
     // INVALID_HANDLE_VALUE when it fails, as CreateFile: UniqueFile's kind of handle.

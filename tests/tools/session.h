@@ -97,6 +97,14 @@ StartedProcess StartWindowOwner(const std::string& className);
 StartedProcess StartFileHolder(const std::string& path);
 StartedProcess StartFileHolder(const std::string& path, const std::string& program);
 
+// Starts file_holder.exe on path (which exists) holding it open sharing
+// everything, its deletion included, as a virus scanner or the search indexer
+// does, and waits until it holds it. With onceGone (a neighbour of path that the
+// same removal deletes) it lets go letGoAfterMs after that one is gone, and
+// ends; without, it holds the file until it is ended.
+StartedProcess StartSharingHolder(const std::string& path, const std::string& onceGone = "",
+                                  DWORD letGoAfterMs = 0);
+
 // The number of top-level windows of className owned by process id (0: any).
 int CountWindows(const std::string& className, DWORD processId = 0);
 

@@ -524,6 +524,76 @@ TEST_F(DirTree, FileHeldOpenByAnotherProgramStaysAndTheRestGoes) {
     ExpectOutsideUntouched();
 }
 
+// A file another program holds open sharing its deletion (a virus scanner, the
+// search indexer): its deletion succeeds, but where the system offers no POSIX
+// deletion (Wine) its name stays until that program lets go, and its folder
+// cannot go before. The walk waits for it only when nothing else keeps the
+// folder; what then stays counts as in use.
+enum class Beside { Nothing, FileInUse, ReadOnlyFile };
+struct PendingCase {
+    const char* label;
+    bool letsGo;                      // 300 ms after its neighbour went; otherwise never
+    Beside beside;                    // another file of its folder
+    bool gone;                        // the whole tree goes
+    bool waits;                       // the walk waits for it (where the name stays: under Wine)
+    std::vector<std::wstring> asked;  // what is asked whether it may wait for the restart (below the top)
+};
+void PrintTo(const PendingCase& c, std::ostream* os) { *os << c.label; }
+
+class DirTreePending : public DirTree, public ::testing::WithParamInterface<PendingCase> {};
+
+TEST_P(DirTreePending, FolderWaitsForANameHeldAMomentButNotForAFileInUse) {
+    const PendingCase& c = GetParam();
+    scratch.MakeFile("dir\\top.txt");
+    scratch.MakeFile("dir\\sub\\first.dat");
+    scratch.MakeFile("dir\\sub\\held.dat");
+    scratch.MakeFile("dir\\sub\\deeper\\x.txt");
+    if (c.beside == Beside::FileInUse) scratch.MakeFile("dir\\sub\\busy.txt");
+    if (c.beside == Beside::ReadOnlyFile) scratch.MakeFile("dir\\sub\\locked.txt", FILE_ATTRIBUTE_READONLY);
+    std::vector<StartedProcess> holders;
+    holders.push_back(StartSharingHolder(scratch.Sub("dir\\sub\\held.dat"),
+                                         c.letsGo ? scratch.Sub("dir\\sub\\first.dat") : "", 300));
+    if (c.beside == Beside::FileInUse) holders.push_back(StartFileHolder(scratch.Sub("dir\\sub\\busy.txt")));
+
+    PendingDeletionWait wait(SystemWaitClock());
+    std::vector<std::wstring> asked;
+    TreeRemovalRules rules;
+    rules.pendingWait = &wait;
+    rules.scheduleInUse = true;
+    // Nothing is scheduled here (the restart's list is the end-to-end runs'): only asked.
+    rules.mayWaitForRestart = [&](const std::wstring& belowTop) {
+        asked.push_back(belowTop);
+        return false;
+    };
+    const TreeRemovalReport report = RemoveDirTree(scratch.Sub("dir"), rules);
+
+    // Where the system deletes with POSIX semantics, the held name went at once:
+    // then only what else is in its folder keeps it.
+    const bool nameStayed = PosixDeletionRefused();
+    const bool gone = c.gone || (!nameStayed && c.beside == Beside::Nothing);
+    EXPECT_EQ(!PathExists(scratch.Sub("dir")), gone);
+    EXPECT_EQ(report.left == 0, gone);
+    EXPECT_FALSE(PathExists(scratch.Sub("dir\\top.txt")));
+    EXPECT_FALSE(PathExists(scratch.Sub("dir\\sub\\deeper")));
+    EXPECT_EQ(asked, gone ? std::vector<std::wstring>{} : c.asked);
+    EXPECT_EQ(wait.SpentMs() > 0, c.waits && nameStayed) << wait.SpentMs() << " ms";
+    if (c.beside == Beside::ReadOnlyFile) {
+        EXPECT_TRUE(GetFileAttributesA(scratch.Sub("dir\\sub\\locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+    }
+    holders.clear();
+    ExpectOutsideUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, DirTreePending,
+    ::testing::Values(PendingCase{"letsGoAMomentLater", true, Beside::Nothing, true, true, {}},
+                      // Then its folder counts as in use, and is asked (refused here, it
+                      // is left, and so is the top: nothing more is asked).
+                      PendingCase{"neverLetsGo", false, Beside::Nothing, false, true, {L"sub"}},
+                      PendingCase{"besideAFileInUse", true, Beside::FileInUse, false, false, {L"sub\\busy.txt"}},
+                      PendingCase{"besideAReadOnlyFile", true, Beside::ReadOnlyFile, false, false, {}}),
+    ByLabel());
+
 }  // namespace
 
 namespace {
