@@ -130,7 +130,9 @@ std::vector<Removal> ProductFolderRemoval::Outcome(const std::string& kept) {
 }
 
 Removal LeaveProductFolder(const ProductFolder& folder, const std::string& why) {
-    return folder.top.handle ? LeftBecause(folder.dir, why) : SkippedBecause(folder.dir, why);
+    // One held open without sharing by another program cannot be opened, and is there all the same.
+    return folder.top.handle || PathExists(folder.dir) ? LeftBecause(folder.dir, why)
+                                                       : SkippedBecause(folder.dir, why);
 }
 
 Removal DeleteShortcut(const std::string& path) {

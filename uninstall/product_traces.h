@@ -76,7 +76,7 @@ inline std::vector<Removal> RemoveProductFolder(const std::string& dir, bool may
 }
 
 // A folder of the product that is not removed (why says why): left when it is
-// there, skipped otherwise.
+// there, whether or not it could be opened; skipped otherwise.
 Removal LeaveProductFolder(const ProductFolder& folder, const std::string& why);
 
 // Deletes a shortcut (a desktop link file): the file itself, never what a link
