@@ -166,6 +166,20 @@ struct HeldFolder {
     std::wstring path;               // its full path, with a trailing backslash
 };
 
+}  // namespace
+
+// The entry taken out last, still open, and the folders that hold it, deepest
+// first, open and pinned: the walk's last act, waiting for its caller.
+struct KeptLastAct {
+    UniqueFile entry;
+    std::wstring name;               // its name in its folder
+    DWORD error = 0;                 // why it could not be deleted (0: it was not tried)
+    std::vector<HeldFolder> held;
+    std::wstring top;                // the top's full path with a trailing backslash
+};
+
+namespace {
+
 class TreeWalk {
 public:
     TreeWalk(const TreeRemovalRules& rules, TreeRemovalReport& report, std::wstring top)
@@ -190,7 +204,20 @@ public:
             stack_[depth].subfolders.pop_back();
             Enter(depth, sub);
         }
-        if (!held_.empty()) RemoveHeld(stays);
+        if (held_.empty()) return;
+        // Nothing else stays yet: the last act waits, with what it needs open.
+        if (rules_.lastActLater && report_.left == 0) return Keep();
+        RemoveHeld(stays, true);
+    }
+
+    // The last act a walk kept (Keep), now: as RemoveHeld.
+    void Finish(KeptLastAct kept, bool takeOut) {
+        last_ = std::move(kept.entry);
+        lastName_ = std::move(kept.name);
+        lastError_ = kept.error;
+        held_ = std::move(kept.held);
+        Leftovers stays;
+        RemoveHeld(stays, takeOut);
     }
 
     // Notes an entry that could not be removed: scheduled for deletion at restart
@@ -295,6 +322,12 @@ private:
         } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             folder.subfolders.push_back({std::move(name), entry.FileId.QuadPart});
             return;
+        } else if (IsListedAsLast(entry) && HoldIfTakenOutLast(folder.handle.get(), name)) {
+            // Not deleted: it goes last, or stays (a file that is not in use is known by its index).
+            folder.holdsLast = true;
+            lastName_ = std::move(name);
+            lastError_ = 0;
+            return;
         } else {
             const NTSTATUS removed = RemoveFile(folder.handle.get(), name);
             error = NT_SUCCESS(removed) ? 0 : ErrorOf(removed);
@@ -373,7 +406,15 @@ private:
         List(depth + 1);
     }
 
-    // Whether name, a file of the folder that is in use, is the entry its
+    // Whether the listing shows the file index of the entry taken out last
+    // (not yet found): no request, the listing answered it.
+    bool IsListedAsLast(const FILE_ID_FULL_DIR_INFORMATION& entry) const {
+        if (!rules_.takenOutLast || last_) return false;
+        const LONGLONG index = rules_.takenOutLast->ListedIndex();
+        return index != 0 && entry.FileId.QuadPart == index;
+    }
+
+    // Whether name, a file of the folder, is the entry its
     // caller takes out last; if so, it is kept open until the end of the walk.
     bool HoldIfTakenOutLast(HANDLE folder, const std::wstring& name) {
         if (!rules_.takenOutLast || last_) return false;
@@ -449,10 +490,11 @@ private:
     // the folders holding it can go now, not at the next restart), and those
     // folders are removed, deepest first. Not taken out, it is in use as any
     // other file.
-    void RemoveHeld(Leftovers& stays) {
-        // Only as the last thing of the tree: where anything else stays, the
-        // folder stays anyway, and the entry stays where it is.
-        const bool last = report_.left == 0;
+    void RemoveHeld(Leftovers& stays, bool takeOut) {
+        // Only as the last thing of the tree (and of what its caller removes):
+        // where anything else stays, the folder stays anyway, and the entry
+        // stays where it is.
+        const bool last = takeOut && report_.left == 0;
         if (!last) {
             report_.lastEntry = TreeRemovalReport::LastEntry::StaysWithTheRest;
         } else if (const unsigned long error = rules_.takenOutLast->TakeOut(last_.get(), lastName_)) {
@@ -464,11 +506,22 @@ private:
         last_.reset();
         HeldFolder& deepest = held_.front();
         if (report_.lastEntry != TreeRemovalReport::LastEntry::TakenOut)
-            Note([&] { return deepest.path + lastName_; }, lastError_, last, deepest.folder.below);
+            // One found by its index was never tried: what kept it is why it
+            // stays, and it is not known to be in use, so it never waits for the restart.
+            Note([&] { return deepest.path + lastName_; }, lastError_ ? lastError_ : report_.takeOutError,
+                 last && lastError_ != 0, deepest.folder.below);
         for (std::size_t i = 0; i < held_.size(); ++i) {
             Leftovers& above = i + 1 < held_.size() ? held_[i + 1].folder.below : stays;
             RemoveFolder(held_[i].folder, [&] { return WithoutTrailingBackslash(held_[i].path); }, above);
         }
+        held_.clear();
+    }
+
+    // Hands the last act over to the report, with the entry and its folders open.
+    void Keep() {
+        report_.lastEntry = TreeRemovalReport::LastEntry::Kept;
+        report_.keptLastAct = std::make_shared<KeptLastAct>(
+            KeptLastAct{std::move(last_), std::move(lastName_), lastError_, std::move(held_), top_});
         held_.clear();
     }
 
@@ -546,6 +599,13 @@ TreeRemovalReport RemoveDirTree(TreeTop top, const TreeRemovalRules& rules) {
 
 TreeRemovalReport RemoveDirTree(std::string dir, const TreeRemovalRules& rules) {
     return RemoveDirTree(OpenTreeTop(dir), rules);
+}
+
+void FinishTreeRemoval(TreeRemovalReport& report, const TreeRemovalRules& rules, bool takeOut) {
+    if (report.lastEntry != TreeRemovalReport::LastEntry::Kept || !report.keptLastAct || !rules.takenOutLast) return;
+    const std::shared_ptr<KeptLastAct> kept = std::move(report.keptLastAct);
+    TreeWalk walk(rules, report, kept->top);
+    walk.Finish(std::move(*kept), takeOut);
 }
 
 void SetTreeWalkHook(WalkHook hook) { walkHook = hook; }

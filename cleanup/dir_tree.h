@@ -3,6 +3,7 @@
 // (the report) apart.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,21 @@
 #include "platform/handles.h"
 
 // An entry of the tree that its caller takes out of the tree itself, as the
-// walk's last act: the running program's own file, which cannot be deleted
-// while it runs but may be moved. Found among the files in use (by what it is,
-// not by its name), it is kept open, neither left nor scheduled; once
-// everything else of the tree went (or was scheduled), it is handed to TakeOut,
-// and the folders that held it go after it. Where anything else of the tree
-// stays, it is not taken out: it stays where it is, left, never scheduled.
+// walk's last act: the program the product's uninstall entry starts (the
+// running program's own file, which cannot be deleted while it runs but may be
+// moved, or another). Found among the files (by what it is, not by its name),
+// it is kept open, neither left nor scheduled; once everything else of the
+// tree went (or was scheduled), it is handed to TakeOut, and the folders that
+// held it go after it. Where anything else of the tree stays, it is not taken
+// out: it stays where it is, left, never scheduled.
 class EntryTakenOutLast {
 public:
-    // Whether file, a file of the tree in use (opened with DELETE access), is the entry.
+    // Whether file, a file of the tree (opened with DELETE access), is the entry.
     virtual bool Is(HANDLE file) const = 0;
+    // The file index its folder's listing shows for it (0 when not known): a
+    // listed file with that index is checked by Is before it is deleted; any
+    // other file only when it is in use.
+    virtual LONGLONG ListedIndex() const = 0;
     // Moves it out of the tree (name: its name in its folder): 0, or the Windows
     // error that kept it; not moved, it counts as any file in use.
     virtual unsigned long TakeOut(HANDLE file, const std::wstring& name) = 0;
@@ -43,7 +49,14 @@ struct TreeRemovalRules {
     // What the waits for names pending deletion draw on (see RemoveDirTree);
     // null: the process's own, one budget for every removal of the run.
     PendingDeletionWait* pendingWait = nullptr;
+    // The walk's last act waits for its caller (FinishTreeRemoval): where
+    // nothing else of the tree stays, the entry and the folders that hold it
+    // are kept, open, where they are (LastEntry::Kept).
+    bool lastActLater = false;
 };
+
+// The walk's last act, waiting (TreeRemovalRules::lastActLater).
+struct KeptLastAct;
 
 // What a tree removal could not do, and what it left for the next restart.
 struct TreeRemovalReport {
@@ -62,9 +75,11 @@ struct TreeRemovalReport {
         TakenOut,           // moved out; the folders that held it went
         NotTakenOut,        // TakeOut failed (takeOutError): a file in use
         StaysWithTheRest,   // something else of the tree stays: it stays where it is, left
+        Kept,               // nothing else stays: kept, with its folders, for FinishTreeRemoval
     };
     LastEntry lastEntry = LastEntry::NotInTree;
     unsigned long takeOutError = 0;  // NotTakenOut: why
+    std::shared_ptr<KeptLastAct> keptLastAct;  // Kept: what FinishTreeRemoval finishes
 };
 
 // Removes dir with every file and folder below it, bottom-up, at any depth and
@@ -105,6 +120,12 @@ TreeRemovalReport RemoveDirTree(TreeTop top, const TreeRemovalRules& rules = {})
 // The system's clock, as the walk's waits read and spend it (for a budget of
 // one's own: TreeRemovalRules::pendingWait).
 WaitClock& SystemWaitClock();
+// The last act of a removal that kept its entry (LastEntry::Kept), with the
+// rules it was made with; adds to its report. With takeOut, as the walk would
+// have done it: the entry is taken out and the folders that held it removed.
+// Without, they stay where they are, left (StaysWithTheRest). Does nothing for
+// any other removal.
+void FinishTreeRemoval(TreeRemovalReport& report, const TreeRemovalRules& rules, bool takeOut);
 
 // Whether a file whose deletion the system refused with status (an NTSTATUS)
 // is in use, and so may wait for the restart: held without sharing its

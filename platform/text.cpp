@@ -53,6 +53,31 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
     return args;
 }
 
+namespace {
+
+std::string AsProgram(const std::string& path) {
+    const std::size_t name = path.find_last_of("\\/");
+    const bool dotted = path.find('.', name == std::string::npos ? 0 : name + 1) != std::string::npos;
+    return dotted ? path : path + ".exe";
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramPathCandidates(const std::string& commandLine) {
+    const std::string line = TrimBlanks(commandLine.substr(0, commandLine.find('\0')));
+    if (line.empty()) return {};
+    if (line[0] == '"') {
+        const std::string quoted = line.substr(1, line.find('"', 1) - 1);
+        return quoted.empty() ? std::vector<std::string>{} : std::vector<std::string>{AsProgram(quoted)};
+    }
+    std::vector<std::string> candidates;
+    for (std::size_t i = 1; i < line.size(); ++i)
+        if (IsBlank(static_cast<unsigned char>(line[i])) && !IsBlank(static_cast<unsigned char>(line[i - 1])))
+            candidates.push_back(AsProgram(line.substr(0, i)));
+    candidates.push_back(AsProgram(line));
+    return candidates;
+}
+
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) {

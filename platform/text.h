@@ -16,6 +16,13 @@ std::string TrimBlanks(const std::string& s);
 // list, as does the end of the line.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
+// The paths a command line as an uninstall entry stores it may start, in the
+// order the system tries them: a quoted program is the text up to the next
+// double quote; an unquoted one may hold blanks, so each run of text up to a
+// blank is tried, then the whole line (blanks at either end dropped). A path
+// whose file name has no dot gets ".exe" appended. Empty for a blank line.
+std::vector<std::string> ProgramPathCandidates(const std::string& commandLine);
+
 // The application title of a program file: its file name up to the first dot,
 // the first character unchanged and the rest in lower case.
 std::string TitleFromModulePath(const std::string& modulePath);

@@ -87,9 +87,10 @@ bool OpenedInstallFolderIsRemovable(const std::string& installDir,
     const std::string folded = FoldedLongForm(installDir);
     if (folded.empty()) return false;
     FileIdentity id;
-    const bool exists = top && top != INVALID_HANDLE_VALUE;
-    // An opened folder whose identity cannot be told could be any folder.
-    if (exists && !IdentityOf(top, id)) return false;
+    const bool opened = top && top != INVALID_HANDLE_VALUE;
+    // An opened folder whose identity cannot be told could be any folder; one
+    // that is there but could not be opened (held without sharing) as well.
+    if (opened ? !IdentityOf(top, id) : PathExists(installDir)) return false;
     for (const std::string& folder : protectedFolders) {
         // A relative or empty entry would resolve against the current directory.
         const std::string canonical = CanonicalFolderPath(folder);
@@ -97,7 +98,7 @@ bool OpenedInstallFolderIsRemovable(const std::string& installDir,
         const std::string kept = FoldedLongForm(canonical);
         if (kept.empty()) continue;
         if (IsSameOrInside(kept, folded)) return false;
-        if (!exists) continue;
+        if (!opened) continue;
         for (const std::string& above : SelfAndAncestors(canonical)) {
             FileIdentity other;
             if (IdentityOf(above, other) && other == id) return false;

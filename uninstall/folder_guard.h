@@ -22,7 +22,8 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir);
 // full long spelling (letter case aside, in the code page) nor the folder that
 // top is (the installation folder opened once by installDir, judged by its
 // volume and file index; null or invalid when it could not be opened) is a
-// protected folder or a folder above one.
+// protected folder or a folder above one. A folder that is there but could
+// not be opened cannot be judged: false.
 bool OpenedInstallFolderIsRemovable(const std::string& installDir,
                                     const std::vector<std::string>& protectedFolders, HANDLE top);
 

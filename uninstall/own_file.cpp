@@ -10,6 +10,7 @@
 #include "platform/folders.h"
 #include "platform/handles.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 // RtlGenRandom: advapi32's random bytes from the system's generator.
 extern "C" BOOLEAN NTAPI SystemFunction036(PVOID buffer, ULONG length);
@@ -87,15 +88,40 @@ std::wstring WidePathOf(HANDLE file) {
     return path.compare(0, 4, L"\\\\?\\") == 0 ? path.substr(4) : path;
 }
 
+// The running program's own file, opened by its module path.
+UniqueFile OpenOwnProgramFile() {
+    std::vector<wchar_t> path(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return UniqueFile();
+    return UniqueFile(CreateFileW(path.data(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+}
+
+// Whether the running program's own file lies inside folder (opened): one of
+// the folders above the file, as the system resolves its path, is that folder
+// by volume and file index, whatever either is spelt like.
+bool OwnFileLiesInside(HANDLE folder) {
+    FileIdentity target;
+    const UniqueFile own = OpenOwnProgramFile();
+    if (!own || !folder || folder == INVALID_HANDLE_VALUE || !IdentityOf(folder, target)) return false;
+    std::wstring path = WidePathOf(own.get());
+    for (std::size_t cut = path.find_last_of(L'\\'); cut != std::wstring::npos && cut > 0;
+         cut = path.find_last_of(L'\\')) {
+        path.resize(cut);
+        const UniqueFile above(CreateFileW(WithLongPathPrefix(WithTrailingBackslash(path)).c_str(),
+                                           FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        FileIdentity identity;
+        if (above && IdentityOf(above.get(), identity) && identity == target) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IdentifyOwnProgramFile(FileIdentity& identity) {
-    std::vector<wchar_t> path(32768);
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0 || length >= path.size()) return false;
-    const UniqueFile file(CreateFileW(path.data(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      0, nullptr));
+    const UniqueFile file = OpenOwnProgramFile();
     return file && IdentityOf(file.get(), identity);
 }
 
@@ -154,9 +180,37 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
     return ERROR_SUCCESS;
 }
 
-bool OwnFileSetAside::Is(HANDLE file) const {
+bool UninstallerTakenOutLast::Is(HANDLE file) const {
     FileIdentity identity;
-    return IdentityOf(file, identity) && identity == identity_;
+    return IdentityOf(file, identity) && identity == uninstaller_.identity;
+}
+
+unsigned long UninstallerTakenOutLast::TakeOut(HANDLE file, const std::wstring& name) {
+    if (uninstaller_.running) return SetOwnFileAside(file, name, folder_, folderStays_);
+    // Through the handle the walk checked: deleted once it closes.
+    return DeleteWhenClosed(file);
+}
+
+bool FindUninstaller(HANDLE top, const std::string& uninstallString, Uninstaller& found) {
+    FileIdentity own;
+    const bool ownKnown = IdentifyOwnProgramFile(own);
+    if (ownKnown && OwnFileLiesInside(top)) {
+        found = {own, true};
+        return true;
+    }
+    for (const std::string& path : ProgramPathCandidates(uninstallString)) {
+        // A relative path would be looked for in the current folder: the installation folder.
+        if (CanonicalFolderPath(path).empty() || path.size() >= MAX_PATH) continue;
+        // Not a folder: without backup semantics, a folder does not open.
+        const UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+        FileIdentity identity;
+        if (!file || !IdentityOf(file.get(), identity)) continue;
+        found = {identity, ownKnown && identity == own};
+        return true;
+    }
+    return false;
 }
 
 void SetOwnFileOnAnotherVolume(bool other) { onAnotherVolume = other; }

@@ -28,22 +28,37 @@ bool IdentifyOwnProgramFile(FileIdentity& identity);
 unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder,
                               unsigned long& folderStays);
 
-// The running program's own file as the entry a tree removal takes out last
-// (dir_tree.h): known by what it is (identity), never by its name, and set
-// aside as above when taken out.
-class OwnFileSetAside final : public EntryTakenOutLast {
+// The program the product's uninstall entry starts, known by what it is
+// (identity), never by its name: the running program's own file, or another.
+struct Uninstaller {
+    FileIdentity identity;
+    bool running = false;  // the running program's own file
+};
+
+// The uninstaller a removal of the installation folder (top: that folder,
+// opened once) keeps for last: the running program's own file where it lies
+// inside that folder (each known by what it is), otherwise the program that
+// uninstallString (the uninstall entry's command line, in the code page) starts,
+// wherever it lies: a removal finds it only inside. False when there is none.
+bool FindUninstaller(HANDLE top, const std::string& uninstallString, Uninstaller& found);
+
+// The uninstaller as the entry a tree removal takes out last (dir_tree.h):
+// taken out, the running program's own file is set aside as above, and
+// another program is deleted.
+class UninstallerTakenOutLast final : public EntryTakenOutLast {
 public:
-    explicit OwnFileSetAside(const FileIdentity& identity) : identity_(identity) {}
+    explicit UninstallerTakenOutLast(const Uninstaller& uninstaller) : uninstaller_(uninstaller) {}
     bool Is(HANDLE file) const override;
-    unsigned long TakeOut(HANDLE file, const std::wstring& name) override {
-        return SetOwnFileAside(file, name, folder_, folderStays_);
-    }
-    // Once taken out: the folder made for it, and 0 or why that folder stays.
+    LONGLONG ListedIndex() const override { return static_cast<LONGLONG>(uninstaller_.identity.index); }
+    unsigned long TakeOut(HANDLE file, const std::wstring& name) override;
+    bool Running() const { return uninstaller_.running; }
+    // Once the running program's own file was taken out: the folder made for
+    // it, and 0 or why that folder stays.
     const std::string& Folder() const { return folder_; }
     unsigned long FolderStays() const { return folderStays_; }
 
 private:
-    FileIdentity identity_;
+    Uninstaller uninstaller_;
     std::string folder_;
     unsigned long folderStays_ = 0;
 };

@@ -1,8 +1,6 @@
 // Removing a folder or a shortcut of the product (product_traces.h).
 #include "uninstall/product_traces.h"
 
-#include <optional>
-
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "uninstall/folder_paths.h"
@@ -50,55 +48,91 @@ ProductFolder OpenProductFolder(const std::string& dir) {
     return folder;
 }
 
-std::vector<Removal> RemoveProductFolder(ProductFolder folder, bool mayDefer, RunLog& log,
-                                         const FileIdentity* ownFile) {
-    const std::string dir = folder.dir;
-    log.RemovesFolder(dir);
-    if (folder.throughLink) return {LeaveProductFolder(folder, kThroughLink)};
-    TreeRemovalRules rules;
-    rules.scheduleInUse = mayDefer;
-    const RestartRights rights(mayDefer ? dir : std::string());
-    std::string notScheduled;
-    rules.mayWaitForRestart = [&](const std::wstring& belowTop) {
+ProductFolderRemoval::ProductFolderRemoval(bool mayDefer, RunLog& log, const Uninstaller* uninstaller)
+    : mayDefer_(mayDefer), log_(log) {
+    if (uninstaller) rules_.takenOutLast = &uninstaller_.emplace(*uninstaller);
+    rules_.scheduleInUse = mayDefer;
+    rules_.lastActLater = true;
+    rules_.mayWaitForRestart = [this](const std::wstring& belowTop) {
         std::string why;
-        if (rights.Allow(belowTop, why)) return true;
-        if (notScheduled.empty()) notScheduled = why;
+        if (rights_ && rights_->Allow(belowTop, why)) return true;
+        if (notScheduled_.empty()) notScheduled_ = why;
         return false;
     };
-    std::optional<OwnFileSetAside> own;
-    if (ownFile) rules.takenOutLast = &own.emplace(*ownFile);
-    const bool before = PathExists(dir);
-    const TreeRemovalReport report = RemoveDirTree(std::move(folder.top), rules);
-    if (!notScheduled.empty())
-        log.Line(dir + ": what is in use there is not left for deletion at the next restart, since " + notScheduled);
-    if (report.topIsLink) log.Line(dir + ": a link; only the link is removed, never what it leads to");
+}
+
+std::vector<Removal> ProductFolderRemoval::First(ProductFolder folder) {
+    dir_ = folder.dir;
+    log_.RemovesFolder(dir_);
+    if (folder.throughLink) return {LeaveProductFolder(folder, kThroughLink)};
+    rights_.emplace(mayDefer_ ? dir_ : std::string());
+    before_ = PathExists(dir_);
+    report_ = RemoveDirTree(std::move(folder.top), rules_);
+    if (!notScheduled_.empty())
+        log_.Line(dir_ + ": what is in use there is not left for deletion at the next restart, since " + notScheduled_);
+    if (report_.topIsLink) log_.Line(dir_ + ": a link; only the link is removed, never what it leads to");
+    if (UninstallerWaits()) {
+        log_.Line(dir_ + ": the program the uninstall entry starts stays in place until the rest of the product is gone");
+        return {};
+    }
+    return Outcome("");
+}
+
+bool ProductFolderRemoval::UninstallerWaits() const {
+    return report_.lastEntry == TreeRemovalReport::LastEntry::Kept;
+}
+
+std::vector<Removal> ProductFolderRemoval::Last(bool somethingElseStays) {
+    if (!UninstallerWaits()) return {};
+    FinishTreeRemoval(report_, rules_, !somethingElseStays);
+    return Outcome(somethingElseStays ? "kept with the program the uninstall entry starts, since something else of "
+                                        "the product stays"
+                                      : "");
+}
+
+// What became of the folder once its walk is over; kept: why it stays, when only the uninstaller kept it.
+std::vector<Removal> ProductFolderRemoval::Outcome(const std::string& kept) {
     std::vector<Removal> removals;
+    const bool running = uninstaller_ && uninstaller_->Running();
+    const std::string program = running ? "the uninstaller's own file" : "the program the uninstall entry starts";
     using LastEntry = TreeRemovalReport::LastEntry;
-    switch (report.lastEntry) {
-        case LastEntry::NotInTree: break;
+    switch (report_.lastEntry) {
+        case LastEntry::NotInTree:
+        case LastEntry::Kept: break;
         case LastEntry::TakenOut:
-            log.Line("the uninstaller's own file: moved out into " + own->Folder() + ", which goes at the next restart");
+            if (!running) {
+                log_.Line(program + ": deleted, last");
+                break;
+            }
+            log_.Line(program + ": moved out into " + uninstaller_->Folder() + ", which goes at the next restart");
             // Its file goes at the restart, but not the folder made for it.
-            if (own->FolderStays()) removals.push_back(RemovalOf(own->Folder(), true, true, false, own->FolderStays()));
+            if (uninstaller_->FolderStays())
+                removals.push_back(RemovalOf(uninstaller_->Folder(), true, true, false, uninstaller_->FolderStays()));
             break;
         case LastEntry::NotTakenOut:
         case LastEntry::StaysWithTheRest: {
-            const std::string why = report.lastEntry == LastEntry::StaysWithTheRest
-                                        ? "something else of its folder stays"
-                                        : "Windows error " + std::to_string(report.takeOutError);
-            log.Line("the uninstaller's own file: not moved out, " + why + "; it counts as a file in use");
+            const std::string why = report_.lastEntry == LastEntry::StaysWithTheRest
+                                        ? "something else of " + std::string(kept.empty() ? "its folder" : "the product") +
+                                              " stays"
+                                        : "Windows error " + std::to_string(report_.takeOutError);
+            log_.Line(program + (running ? ": not moved out, " : ": not removed, ") + why +
+                      "; it stays where its entry starts it");
             break;
         }
     }
-    Removal removal = RemovalOf(dir, before, PathExists(dir), report.AllThatStaysIsScheduled(), report.firstError);
-    for (const std::wstring& path : report.leftPaths) removal.stays.push_back(LogSpelling(path));
-    removal.staysUnnamed = report.left - static_cast<int>(report.leftPaths.size());
+    Removal removal =
+        RemovalOf(dir_, before_, PathExists(dir_), report_.AllThatStaysIsScheduled(), report_.firstError);
+    if (removal.state == Removal::State::Left && !kept.empty()) removal.why = kept;
+    for (const std::wstring& path : report_.leftPaths) removal.stays.push_back(LogSpelling(path));
+    removal.staysUnnamed = report_.left - static_cast<int>(report_.leftPaths.size());
     removals.push_back(std::move(removal));
     return removals;
 }
 
 Removal LeaveProductFolder(const ProductFolder& folder, const std::string& why) {
-    return folder.top.handle ? LeftBecause(folder.dir, why) : SkippedBecause(folder.dir, why);
+    // One held open without sharing by another program cannot be opened, and is there all the same.
+    return folder.top.handle || PathExists(folder.dir) ? LeftBecause(folder.dir, why)
+                                                       : SkippedBecause(folder.dir, why);
 }
 
 Removal DeleteShortcut(const std::string& path) {

@@ -5,14 +5,16 @@
 // spelling names (IsReachedAsSpelled, with the machine's profile list): one
 // reached through a link above it is left, with nothing below it touched.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cleanup/dir_tree.h"
+#include "uninstall/own_file.h"
 #include "uninstall/removal.h"
+#include "uninstall/restart_rights.h"
 
 class RunLog;
-struct FileIdentity;
 
 // A folder of the product (the installation folder, a Start-menu group),
 // opened once by its spelling.
@@ -24,22 +26,57 @@ struct ProductFolder {
 ProductFolder OpenProductFolder(const std::string& dir);
 
 // Removes a folder of the product with the tree walk, from the handle it was
-// opened by; one reached through a link is left. What is in use waits for the
-// next restart only when mayDefer. With ownFile, the running program's own
-// file: found inside, it is taken out as the removal's last act (own_file.h),
-// so that the folder goes now; where it cannot be, it counts as any file in
-// use. Returns what became of the folder (and, first, of the folder made for
-// the program's own file when that stays); the log gets the lines that explain
-// them, and the folder as one it must never be written inside.
-std::vector<Removal> RemoveProductFolder(ProductFolder folder, bool mayDefer, RunLog& log,
-                                         const FileIdentity* ownFile = nullptr);
+// opened by, in two acts; one reached through a link is left. What is in use
+// waits for the next restart only when mayDefer. With an uninstaller (the
+// program the product's uninstall entry starts, own_file.h): found inside by
+// what it is, First leaves it where it is, with the folders that hold it, and
+// Last, once the rest of the run is over, takes it out (set aside when it is
+// the running program, deleted otherwise) and removes those folders, but only
+// when nothing else of the product stays. Where something else of the folder
+// stays, or the uninstaller is not inside, First does the whole removal. Each
+// act returns what became of the folder once it is done with it (and, first,
+// of the folder made for the running program's file when that stays); the log
+// gets the lines that explain them, and the folder as one it must never be
+// written inside.
+class ProductFolderRemoval {
+public:
+    ProductFolderRemoval(bool mayDefer, RunLog& log, const Uninstaller* uninstaller = nullptr);
+    ProductFolderRemoval(const ProductFolderRemoval&) = delete;
+    ProductFolderRemoval& operator=(const ProductFolderRemoval&) = delete;
+    std::vector<Removal> First(ProductFolder folder);
+    // Whether First left the uninstaller for Last.
+    bool UninstallerWaits() const;
+    std::vector<Removal> Last(bool somethingElseStays);
+
+private:
+    std::vector<Removal> Outcome(const std::string& kept);
+
+    bool mayDefer_;
+    RunLog& log_;
+    std::optional<UninstallerTakenOutLast> uninstaller_;
+    std::optional<RestartRights> rights_;
+    std::string notScheduled_;
+    TreeRemovalRules rules_;
+    TreeRemovalReport report_;
+    std::string dir_;
+    bool before_ = false;
+};
+
+// Both acts at once, for a folder that nothing else waits for.
+inline std::vector<Removal> RemoveProductFolder(ProductFolder folder, bool mayDefer, RunLog& log,
+                                                const Uninstaller* uninstaller = nullptr) {
+    ProductFolderRemoval removal(mayDefer, log, uninstaller);
+    std::vector<Removal> removals = removal.First(std::move(folder));
+    for (Removal& last : removal.Last(false)) removals.push_back(std::move(last));
+    return removals;
+}
 inline std::vector<Removal> RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log,
-                                                const FileIdentity* ownFile = nullptr) {
-    return RemoveProductFolder(OpenProductFolder(dir), mayDefer, log, ownFile);
+                                                const Uninstaller* uninstaller = nullptr) {
+    return RemoveProductFolder(OpenProductFolder(dir), mayDefer, log, uninstaller);
 }
 
 // A folder of the product that is not removed (why says why): left when it is
-// there, skipped otherwise.
+// there, whether or not it could be opened; skipped otherwise.
 Removal LeaveProductFolder(const ProductFolder& folder, const std::string& why);
 
 // Deletes a shortcut (a desktop link file): the file itself, never what a link

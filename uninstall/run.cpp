@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "cleanup/registry_ops.h"
@@ -30,8 +31,8 @@ struct RegString {
     const char* valueName;
 };
 
-// The product's own key: the installation record, and the first trace removed.
-const char kProductKey[] = "Software\\QX8";
+// The product's own key: the installation record, removed last but one.
+constexpr char kProductKey[] = "Software\\QX8";
 
 const RegString kInstallRecord = {HKEY_LOCAL_MACHINE, kProductKey, "qxdir"};
 const RegString kProgramsFolder = {HKEY_CURRENT_USER, kShellFolders, "Programs"};
@@ -52,30 +53,40 @@ constexpr const char* kDesktopShortcuts[] = {
     "Tolvane 8.LNK",
 };
 
+// The product's own uninstall entry: what Programs and Features and deployment
+// tools start (its UninstallString), and part of the registration.
+const char kUninstallEntry[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8";
+const RegString kUninstallString = {HKEY_LOCAL_MACHINE, kUninstallEntry, "UninstallString"};
+
 enum class RegRemoval { Key, Value };
 struct RegTarget {
     RegRemoval what;
     HKEY root;
     const char* keyPath;
     const char* valueName;
-    // What finds and starts the uninstaller (the installation record, the
-    // installed-programs entry): kept while anything of the product stays, so
-    // that the next run finds the installation and finishes the job.
-    bool registration;
 };
 
 // The product's registry traces, removed in this order.
 const RegTarget kRegistryTargets[] = {
-    {RegRemoval::Key, HKEY_LOCAL_MACHINE, kProductKey, nullptr, true},
-    {RegRemoval::Value, HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "QXstarter", false},
-    {RegRemoval::Key, HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8", nullptr, true},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, ".qx", nullptr, false},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, ".qxx", nullptr, false},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, "qxfile", nullptr, false},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, "CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}", nullptr, false},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C59}", nullptr, false},
-    {RegRemoval::Key, HKEY_CLASSES_ROOT, "DirectAnimation.DAKrvNowlPze.0.3", nullptr, false},
+    {RegRemoval::Value, HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "QXstarter"},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, ".qx", nullptr},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, ".qxx", nullptr},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, "qxfile", nullptr},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, "CLSID\\{5B1E7A93-2F64-4C0D-8E27-A9D3F61B4C85}", nullptr},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, "CLSID\\{C47A2D19-8B35-4E6F-9D02-3F8E7B6A1C59}", nullptr},
+    {RegRemoval::Key, HKEY_CLASSES_ROOT, "DirectAnimation.DAKrvNowlPze.0.3", nullptr},
 };
+
+// What finds and starts the uninstaller (the installation record, the uninstall
+// entry): removed after everything else, and kept while anything of the product
+// stays, so that the next run finds the installation and finishes the job.
+const RegTarget kRegistration[] = {
+    {RegRemoval::Key, HKEY_LOCAL_MACHINE, kProductKey, nullptr},
+    {RegRemoval::Key, HKEY_LOCAL_MACHINE, kUninstallEntry, nullptr},
+};
+
+// An uninstall entry's command line is read up to this size: a path and its options.
+constexpr DWORD kMaxCommandBytes = 32768;
 
 const char kNotOwnFolder[] = "not a folder of the product's own";
 
@@ -195,18 +206,47 @@ Removal RemoveInfoFile() {
     return RemovalOf(path, before, PathExists(path), false, error);
 }
 
+// The program the uninstall entry starts, where the installation folder holds
+// it: the running program's own file, started from there, or the one its
+// UninstallString names (never run; only known by what it is). Read in the
+// program's own registry view, as its removal below sees the entry.
+std::optional<Uninstaller> UninstallerOf(const ProductFolder& folder, RunLog& log) {
+    RegistryAccessor entry(kUninstallString.root);
+    DWORD type = 0;
+    std::string command;
+    if (entry.OpenKey(kUninstallString.keyPath, RegistryAccessor::kReadAccess) != ERROR_SUCCESS ||
+        entry.ReadBounded(kUninstallString.valueName, kMaxCommandBytes, type, command) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        command.clear();
+    if (type == REG_EXPAND_SZ) command = ExpandedEnvironment(command, kMaxCommandBytes);
+    Uninstaller found;
+    if (!FindUninstaller(folder.top.handle.get(), command, found)) return std::nullopt;
+    log.Line(found.running ? "the program the uninstall entry starts: this one, from inside the installation folder"
+                           : "the program the uninstall entry starts: the one \"" + command + "\" names");
+    return found;
+}
+
 // What is in use there waits for the next restart only inside Program Files:
 // the deletion then runs as the system, by a path that no unelevated program
-// may be able to swap for a link meanwhile. The uninstaller's own file, started
-// from there, leaves the folder instead.
-void RemoveInstallationFolder(ProductFolder folder, bool ownFolder, RunLog& log, Removals& removals) {
+// may be able to swap for a link meanwhile. The program the uninstall entry
+// starts stays there until the end of the run (TakeOutUninstaller).
+void RemoveInstallationFolder(ProductFolder folder, bool ownFolder, std::optional<ProductFolderRemoval>& removal,
+                              RunLog& log, Removals& removals) {
     const StepTimer timer(log, "removing the installation folder");
-    // One reached through a link is left by RemoveProductFolder, which says so.
+    // One reached through a link is left by the removal, which says so.
     if (!ownFolder && !folder.throughLink) return removals.Add(LeaveProductFolder(folder, kNotOwnFolder));
-    FileIdentity ownFile;
-    const bool ownFileKnown = IdentifyOwnProgramFile(ownFile);
+    const std::optional<Uninstaller> uninstaller =
+        folder.throughLink ? std::nullopt : UninstallerOf(folder, log);
     const bool mayDefer = IsInsideProgramFiles(folder.dir);
-    removals.Add(RemoveProductFolder(std::move(folder), mayDefer, log, ownFileKnown ? &ownFile : nullptr));
+    removals.Add(removal.emplace(mayDefer, log, uninstaller ? &*uninstaller : nullptr).First(std::move(folder)));
+}
+
+// The program the uninstall entry starts, and the folders that hold it, once
+// everything else is done: taken out only when nothing else of the product stays.
+void TakeOutUninstaller(std::optional<ProductFolderRemoval>& removal, RunLog& log, Removals& removals) {
+    if (!removal || !removal->UninstallerWaits()) return;
+    const StepTimer timer(log, "taking out the uninstaller");
+    removals.Add(removal->Last(AnyLeft(removals.All())));
 }
 
 // An empty or relative shell folder would aim these at the current drive.
@@ -235,28 +275,37 @@ void RemoveOtherUsers(RunLog& log, Removals& removals) {
                            removals);
 }
 
-// With somethingStays, a removal of the product's files that left something:
-// the registration stays, as a failed removal keeps a product registered.
-void RemoveRegistryTraces(bool somethingStays, RunLog& log, Removals& removals) {
+// Removed from every place it lives in; its outcome added.
+void RemoveRegistryTarget(const RegTarget& target, Removals& removals) {
+    const bool before = IsPresent(target);
+    LONG status = ERROR_FILE_NOT_FOUND;
+    for (const RegPlace& place : PlacesOf(target)) {
+        if (!IsPresent(target, place)) continue;
+        const LONG removed = target.what == RegRemoval::Key
+                                 ? DeleteRegKey(place.root, place.keyPath)
+                                 : DeleteRegValue(place.root, place.keyPath, target.valueName);
+        if (status == ERROR_FILE_NOT_FOUND || removed != ERROR_SUCCESS) status = removed;
+    }
+    std::string label = RootName(target.root) + "\\" + target.keyPath;
+    if (target.what == RegRemoval::Value) label += " value " + std::string(target.valueName);
+    removals.Add(RemovalOf(label, before, IsPresent(target), false, static_cast<unsigned long>(status)));
+}
+
+void RemoveRegistryTraces(RunLog& log, Removals& removals) {
     const StepTimer timer(log, "removing the registry entries");
-    for (const RegTarget& target : kRegistryTargets) {
-        if (target.registration && somethingStays) {
+    for (const RegTarget& target : kRegistryTargets) RemoveRegistryTarget(target, removals);
+}
+
+// With somethingStays, a removal that left something: the registration stays,
+// as a failed removal keeps a product registered.
+void RemoveRegistration(bool somethingStays, RunLog& log, Removals& removals) {
+    const StepTimer timer(log, "removing the registration");
+    for (const RegTarget& target : kRegistration) {
+        if (somethingStays)
             log.Line(RootName(target.root) + "\\" + target.keyPath +
                      ": kept, since something of the product stays; the next run of the uninstaller finishes the job");
-            continue;
-        }
-        const bool before = IsPresent(target);
-        LONG status = ERROR_FILE_NOT_FOUND;
-        for (const RegPlace& place : PlacesOf(target)) {
-            if (!IsPresent(target, place)) continue;
-            const LONG removed = target.what == RegRemoval::Key
-                                     ? DeleteRegKey(place.root, place.keyPath)
-                                     : DeleteRegValue(place.root, place.keyPath, target.valueName);
-            if (status == ERROR_FILE_NOT_FOUND || removed != ERROR_SUCCESS) status = removed;
-        }
-        std::string label = RootName(target.root) + "\\" + target.keyPath;
-        if (target.what == RegRemoval::Value) label += " value " + std::string(target.valueName);
-        removals.Add(RemovalOf(label, before, IsPresent(target), false, static_cast<unsigned long>(status)));
+        else
+            RemoveRegistryTarget(target, removals);
     }
 }
 
@@ -289,11 +338,15 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log, Removals& removals) 
                                  installFolder.top.handle.get());
     EndProgramsInsideFolder(installation.installDir, ownFolder, log);
     removals.Add(RemoveInfoFile());
-    RemoveInstallationFolder(std::move(installFolder), ownFolder, log, removals);
+    std::optional<ProductFolderRemoval> installRemoval;
+    RemoveInstallationFolder(std::move(installFolder), ownFolder, installRemoval, log, removals);
     RemoveStartMenuGroup(installation.programsDir, log, removals);
     RemoveDesktopShortcuts(removals);
     RemoveOtherUsers(log, removals);
-    RemoveRegistryTraces(AnyLeft(removals.All()), log, removals);
+    RemoveRegistryTraces(log, removals);
+    // Last, what starts the uninstaller: while anything stays, it stays usable.
+    TakeOutUninstaller(installRemoval, log, removals);
+    RemoveRegistration(AnyLeft(removals.All()), log, removals);
     Say(options, kFinishMessage);
     return RunEnd::Done;
 }

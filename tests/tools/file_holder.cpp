@@ -1,6 +1,8 @@
 // Holds a file open, as another program would, until it is ended or lets go.
 //   file_holder.exe PATH
-//     holds PATH (made if missing) without sharing, as a program that uses it.
+//     holds PATH (made if missing) without sharing, as a program that uses it;
+//     a folder that exists is held so too (opened to be read, as a program
+//     that lists it or works in it may).
 //   file_holder.exe /share-delete [/let-go MS ONCE_GONE] PATH
 //     holds PATH sharing everything, its deletion included, as a virus scanner,
 //     the search indexer or the shell do: a deletion of it then succeeds, but
@@ -20,10 +22,10 @@
 
 namespace {
 
-HANDLE Hold(const char* path, DWORD access, DWORD share, DWORD disposition) {
+HANDLE Hold(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 500 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        file = CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileA(path, access, share, nullptr, disposition, flags, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_SHARING_VIOLATION) return file;
         if (file == INVALID_HANDLE_VALUE) Sleep(10);
     }
@@ -36,7 +38,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     if (!commandLine[0]) return 2;
     if (commandLine[0] != '/') {
         // The whole command line is the path, spaces and all.
-        HANDLE file = Hold(commandLine, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+        const DWORD attributes = GetFileAttributesA(commandLine);
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        HANDLE file = folder ? Hold(commandLine, GENERIC_READ, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS)
+                             : Hold(commandLine, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
         if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? 4 : 3;
         Sleep(INFINITE);
         return 0;

@@ -207,7 +207,7 @@ StartedProcess StartFileHolder(const std::string& path, const std::string& progr
     for (int i = 0; i < 500 && !holder.HasEnded(0); ++i) {
         const UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!file && GetLastError() == ERROR_SHARING_VIOLATION) return holder;
         Sleep(20);
     }

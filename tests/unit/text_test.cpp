@@ -42,6 +42,37 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"nulEndsTheLine", std::string("p /y\0 x", 7), {"p", "/y"}}),
     ByLabel());
 
+// The program an uninstall entry's command line starts, as the system looks
+// for it: a quoted path alone, an unquoted one tried at each blank.
+struct ProgramCase {
+    const char* label;
+    std::string line;
+    Args expected;
+};
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.label; }
+
+class Program : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Program, TriedInTheOrderTheSystemTriesThem) {
+    EXPECT_EQ(ProgramPathCandidates(GetParam().line), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Program,
+    ::testing::Values(
+        ProgramCase{"quoted", "\"C:\\Tolvane 8\\Uninst.exe\" /x", {"C:\\Tolvane 8\\Uninst.exe"}},
+        ProgramCase{"quotedUnclosed", "\"C:\\Tolvane 8\\Uninst.exe", {"C:\\Tolvane 8\\Uninst.exe"}},
+        ProgramCase{"quotedEmpty", "\"\" C:\\QX\\Uninst.exe", {}},
+        ProgramCase{"unquotedAtEachBlank", "C:\\Program Files\\Tolvane 8\\Uninst.exe /x",
+                    {"C:\\Program.exe", "C:\\Program Files\\Tolvane.exe", "C:\\Program Files\\Tolvane 8\\Uninst.exe",
+                     "C:\\Program Files\\Tolvane 8\\Uninst.exe /x.exe"}},
+        ProgramCase{"runOfBlanksOnce", "C:\\QX\\Uninst.exe \t /x", {"C:\\QX\\Uninst.exe", "C:\\QX\\Uninst.exe \t /x.exe"}},
+        ProgramCase{"blanksAroundDropped", "  C:\\QX\\Uninst.exe  ", {"C:\\QX\\Uninst.exe"}},
+        ProgramCase{"noDotGetsExe", "\"C:\\Q.X\\Uninst\"", {"C:\\Q.X\\Uninst.exe"}},
+        ProgramCase{"blank", " \t", {}},
+        ProgramCase{"nulEndsTheLine", std::string("C:\\QX\\U.exe\0 x", 14), {"C:\\QX\\U.exe"}}),
+    ByLabel());
+
 // Every byte, each checked against the list of blanks written out (which also
 // settles the bytes other definitions of a blank take in: 0x7F, 0x85, 0xA0).
 TEST(Blanks, OnlyCodesUpToSpaceAreBlank) {

@@ -52,6 +52,19 @@ TEST(FolderGuardHandle, JudgesTheOpenedFolderNotWhatItsSpellingNamesLater) {
         OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, protectedOne.handle.get()));
 }
 
+// A folder that is there but could not be opened (held without sharing by
+// another program) cannot be judged by what it is: refused. One that is not
+// there has nothing to judge but its spelling.
+TEST(FolderGuardHandle, RefusesAFolderThatIsThereButCouldNotBeOpened) {
+    ASSERT_TRUE(PathExists(links::kGuardOther)) << "the guard fixture was not planted";
+    EXPECT_FALSE(OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, nullptr));
+    EXPECT_FALSE(
+        OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, INVALID_HANDLE_VALUE));
+    const std::string absent = std::string(links::kGuardOther) + "\\not-there";
+    ASSERT_FALSE(PathExists(absent));
+    EXPECT_TRUE(OpenedInstallFolderIsRemovable(absent, {links::kGuardProtected}, nullptr));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FolderGuard,
     // The upper-case, forward-slash and mixed-case cases spell the places of

@@ -68,10 +68,11 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
     ASSERT_FALSE(DeleteFileA(own.c_str())) << "a running program's file could be deleted";
     FileIdentity identity;
     ASSERT_TRUE(IdentityOf(own, identity));
+    const Uninstaller uninstaller{identity, true};
 
     SetOwnFileOnAnotherVolume(c.otherVolume);
     RunLog log;
-    const std::vector<Removal> removals = RemoveProductFolder(kFolder, c.mayDefer, log, &identity);
+    const std::vector<Removal> removals = RemoveProductFolder(kFolder, c.mayDefer, log, &uninstaller);
 
     EXPECT_FALSE(PathExists(std::string(kFolder) + "\\data\\a.txt"));
     EXPECT_FALSE(PathExists(std::string(kFolder) + "\\b.txt"));
@@ -130,13 +131,14 @@ TEST(OwnFileOnly, StaysWhereItIsWhenItsDeletionCannotWaitForTheRestart) {
     ASSERT_FALSE(running.back().HasEnded());
     FileIdentity identity;
     ASSERT_TRUE(IdentityOf(own, identity));
+    const Uninstaller uninstaller{identity, true};
     const DWORD notAList = 1;
     ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
                               "PendingFileRenameOperations", REG_DWORD, &notAList, sizeof notAList),
               ERROR_SUCCESS);
 
     RunLog log;
-    const std::vector<Removal> removals = RemoveProductFolder(kFolder, true, log, &identity);
+    const std::vector<Removal> removals = RemoveProductFolder(kFolder, true, log, &uninstaller);
 
     EXPECT_TRUE(PathExists(own));
     EXPECT_TRUE(Contains(log.Text(), "the uninstaller's own file: not moved out, Windows error")) << log.Text();
@@ -170,9 +172,10 @@ TEST(OwnFileOnly, AnotherRunningProgramOfTheFolderIsAFileInUse) {
     ASSERT_FALSE(running.back().HasEnded());
     FileIdentity identity;  // the uninstaller's own file lies elsewhere
     ASSERT_TRUE(IdentityOf(ProgramBeside("window_owner.exe"), identity));
+    const Uninstaller uninstaller{identity, true};
 
     RunLog log;
-    const std::vector<Removal> removals = RemoveProductFolder(kFolder, true, log, &identity);
+    const std::vector<Removal> removals = RemoveProductFolder(kFolder, true, log, &uninstaller);
 
     EXPECT_TRUE(PathExists(other));
     EXPECT_TRUE(PathExists(held));

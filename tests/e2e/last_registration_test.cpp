@@ -1,0 +1,136 @@
+// What finds and starts the uninstaller goes last: while anything of the
+// product stays, the installation record, the uninstall entry and the program
+// that entry starts all stay, so that Programs and Features (or a deployment
+// tool retrying the entry) can start the next run; and a folder that exists
+// and is not removed counts as left, whatever kept the run from opening it.
+#include <gtest/gtest.h>
+
+#include "uninstall_fixture.h"
+#include "../support/keys.h"
+#include "../support/product_keys.h"
+#include "../support/scope_exit.h"
+#include "../support/test_names.h"
+
+namespace {
+
+const std::string kEntryKey = std::string(kUninstallKey) + "\\QX8";
+
+// A shortcut of the product marked read-only (a run never clears the mark),
+// and the program the uninstall entry starts: started from inside the
+// installation folder, as the entry starts it, or from elsewhere (a deployment
+// tool's copy), the entry's program then lying in the folder all the same.
+enum class Entry { Quoted, Unquoted, Without };  // how the entry's command line names the program
+struct LastCase {
+    const char* label;
+    const char* installDir;  // the installation folder, as the record names it
+    const char* subfolder;   // where the entry's program lies in it ("" at its top)
+    bool fromInside;         // started as the entry's program itself
+    Entry entry;
+    bool onDesktop;          // the read-only shortcut: on the desktop, or in the Start-menu group
+};
+void PrintTo(const LastCase& c, std::ostream* os) { *os << c.label; }
+
+class LastRegistration : public Uninstall, public ::testing::WithParamInterface<LastCase> {
+protected:
+    void SetUp() override {
+        Uninstall::SetUp();
+        const LastCase& c = GetParam();
+        ClearInstallation(layout);
+        layout.installDir = c.installDir;
+        PlantInstallation(layout);
+        folder = layout.installDir + (*c.subfolder ? "\\" + std::string(c.subfolder) : "");
+        program = folder + "\\Uninst.exe";
+        MakeFolders(folder);
+        ASSERT_TRUE(CopyFileA(ProgramBeside("Uninst.exe").c_str(), program.c_str(), FALSE));
+        const std::string command = (c.entry == Entry::Quoted ? "\"" + program + "\"" : program) + " /quiet";
+        if (c.entry != Entry::Without)
+            ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kEntryKey.c_str(), "UninstallString", REG_SZ,
+                                      command.c_str(), static_cast<DWORD>(command.size() + 1)),
+                      ERROR_SUCCESS);
+        group = layout.programsDir + "\\Tolvane 8";
+        shortcut = c.onDesktop ? layout.desktopDir + "\\Tolvane 8.LNK" : group + "\\Tolvane 8.lnk";
+        ASSERT_TRUE(SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    void TearDown() override {
+        SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveSetAsideFolders();
+        Uninstall::TearDown();
+    }
+
+    RunResult RunAsStarted(const std::string& log) {
+        const std::string started = GetParam().fromInside ? program : ProgramBeside("Uninst.exe");
+        RunResult result = RunProgram(started, "/quiet /log=" + log, {Answer::None});
+        EXPECT_FALSE(result.timedOut);
+        return result;
+    }
+
+    std::string folder, program, group, shortcut;
+};
+
+TEST_P(LastRegistration, StaysWithTheUninstallerWhileAnythingStaysAndGoesOnceNothingDoes) {
+    const LastCase& c = GetParam();
+    const std::string firstLog = FreshLog("last-first.log");
+    const RunResult first = RunAsStarted(firstLog);
+    const std::string firstText = ReadText(firstLog);
+
+    EXPECT_EQ(first.exitCode, kFatal) << firstText;
+    EXPECT_TRUE(PathExists(program)) << "the program the entry starts is gone:\n" << firstText;
+    EXPECT_TRUE(PathExists(shortcut));
+    EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
+    EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
+    EXPECT_EQ(SetAsideFolders(), std::vector<std::string>{});
+    // Everything else went, the start-up value, file types and classes included.
+    ExpectTraces([&](const Trace& t) {
+        return IsRegistration(t) || t.path == shortcut || t.path == layout.installDir ||
+               (!c.onDesktop && t.path == group);
+    });
+
+    ASSERT_TRUE(SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_NORMAL));
+    const std::string secondLog = FreshLog("last-second.log");
+    const RunResult second = RunAsStarted(secondLog);
+    const std::string secondText = ReadText(secondLog);
+
+    EXPECT_EQ(second.exitCode, kSuccess) << secondText;
+    ExpectAllProductTracesGone();
+    EXPECT_FALSE(PathExists(program));
+    EXPECT_FALSE(PathExists(layout.installDir));
+    // The running program waits for the restart in a folder of its own; another is deleted.
+    EXPECT_EQ(SetAsideFolders().size(), c.fromInside ? 1u : 0u) << secondText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, LastRegistration,
+    ::testing::Values(LastCase{"fromInsideGroupShortcut", "C:\\QX", "", true, Entry::Quoted, false},
+                      LastCase{"fromInsideDesktopShortcut", "C:\\QX", "", true, Entry::Quoted, true},
+                      LastCase{"fromInsideAnEntryWithoutCommandLine", "C:\\QX", "bin", true, Entry::Without, false},
+                      LastCase{"fromElsewhereGroupShortcut", "C:\\QX", "bin", false, Entry::Quoted, false},
+                      LastCase{"fromElsewhereUnquotedInProgramFiles", "C:\\Program Files\\Tolvane 8", "", false,
+                               Entry::Unquoted, false}),
+    ByLabel());
+
+// An installation folder that one of the user's shell folders also names,
+// held open without sharing by a program of the user: the guard cannot open it
+// to judge it, and it stays, left; the product stays registered.
+TEST_F(Uninstall, FolderTheGuardCannotOpenIsLeftAndTheProductStaysRegistered) {
+    ClearInstallation(layout);
+    layout.installDir = "C:\\QX-shell";
+    PlantInstallation(layout);
+    const char kValue[] = "Tolvane test folder";
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, kValue, REG_SZ, layout.installDir.c_str(),
+                              static_cast<DWORD>(layout.installDir.size() + 1)),
+              ERROR_SUCCESS);
+    const ScopeExit removeValue([&] { RegDeleteKeyValueA(HKEY_CURRENT_USER, kShellFolders, kValue); });
+    StartedProcess holder = StartFileHolder(layout.installDir);
+    const std::string log = FreshLog("held-folder.log");
+
+    const RunResult result = Run("/quiet /log=" + log, {Answer::None});
+    const std::string text = ReadText(log);
+
+    EXPECT_EQ(result.exitCode, kFatal) << text;
+    EXPECT_TRUE(Contains(text, layout.installDir + "\\: not a folder of the product's own: left")) << text;
+    ExpectTraces([&](const Trace& t) {
+        return IsRegistration(t) || t.path.rfind(layout.installDir + "\\", 0) == 0 || t.path == layout.installDir;
+    });
+}
+
+}  // namespace
