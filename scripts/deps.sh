@@ -24,12 +24,18 @@ apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Time
 # package of the machine is removed (--no-remove: apt stops instead) and none
 # that registers programs with the kernel for the whole machine is brought in
 # (qemu-user-binfmt, qemu-user-static: the install is refused, and the emulator
-# then not used). ARGS: apt-get's options, then the packages.
+# then not used: status 2). ARGS: apt-get's options, then the package.
 install_only() {
+  eval "package=\${$#}"
   plan=$(apt_get -s install --no-install-recommends "$@" 2>/dev/null) || plan=""
   if printf '%s\n' "$plan" | grep -Eq '^Inst (qemu-user-binfmt|qemu-user-static) '; then
-    echo "deps: installing qemu-user here would bring a package that registers qemu for the whole machine; not installed" >&2
-    return 1
+    echo "deps: installing $package here would bring a package that registers qemu for the whole machine; not installed" >&2
+    return 2
+  fi
+  removed=$(printf '%s\n' "$plan" | sed -n 's/^Remv \([^ ]*\).*/\1/p' | tr '\n' ' ')
+  if [ -n "$removed" ]; then
+    echo "deps: installing $package here would remove the machine's ${removed% }; not installed" >&2
+    return 2
   fi
   apt_get install -y -qq --no-install-recommends --no-remove "$@" >/dev/null
 }
@@ -69,7 +75,10 @@ emulator() {
   "$here/win32-emulator" check >/dev/null && return 0
   echo "installing: qemu-user (the 32-bit programs run under emulation here: $("$here/win32-runs"))"
   for try in 1 2 3; do
-    qemu_user && return 0
+    status=0
+    qemu_user || status=$?
+    [ "$status" -eq 0 ] && return 0
+    [ "$status" -eq 2 ] && break  # refused: it would change the machine's packages
     echo "deps: installing qemu-user failed (try $try of 3)" >&2
     sleep 10
   done
