@@ -8,20 +8,30 @@
 
 #include <cstdint>
 
+namespace {
+
+// Ended at once, as the Windows compilers end a program whose stack cookie was
+// overwritten: no handler runs and nothing unwinds through the damaged stack.
+// (Written into each end below: only protected functions call __stack_chk_fail,
+// which is how the build check tells that the compiler protected any.)
+[[noreturn]] __attribute__((always_inline)) inline void EndAtOnce() {
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_STACK_BUFFER_OVERRUN));
+    __builtin_trap();
+}
+
+}  // namespace
+
 extern "C" {
 
 // Read by every protected function on entry and compared on return.
 uintptr_t __stack_chk_guard = 0;
 
-// Ended at once, as the Windows compilers end a program whose stack cookie was
-// overwritten: no handler runs and nothing unwinds through the damaged stack.
-[[noreturn]] void __stack_chk_fail() {
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_STACK_BUFFER_OVERRUN));
-    __builtin_trap();
-}
+// A protected function's guard was overwritten. (no_icf: the compiler would
+// otherwise fold the identical end below into a call of this one.)
+[[noreturn]] __attribute__((no_icf)) void __stack_chk_fail() { EndAtOnce(); }
 
 // A fortified function's check failed: a copy would have overrun its buffer.
-[[noreturn]] void __chk_fail() { __stack_chk_fail(); }
+[[noreturn]] __attribute__((no_icf)) void __chk_fail() { EndAtOnce(); }
 
 }  // extern "C"
 

@@ -48,8 +48,10 @@ FORWARDED_OUTSIDE = dict(
         "GetUserKey", "HashData", "HashSessionKey", "ImportKey", "ReleaseContext", "SetHashParam",
         "SetKeyParam", "SetProvParam", "SetProviderA", "SetProviderExA", "SetProviderExW", "SetProviderW",
         "SignHashA", "SignHashW", "VerifySignatureA", "VerifySignatureW")])
-# The stack protector's guard and failure end (GCC's -fstack-protector-strong),
-# and the checked copies of _FORTIFY_SOURCE (__memcpy_chk, ...).
+# The stack protector's guard and failure end (GCC's -fstack-protector-strong:
+# the program's own runtime defines them, each protected function calls the
+# end), and the checked copies of _FORTIFY_SOURCE (__memcpy_chk, ...), linked
+# only where fortified code calls them.
 STACK_PROTECTOR = ("__stack_chk_guard", "__stack_chk_fail")
 FORTIFIED = re.compile(r"^__(?!stack_chk_)\w+_chk$")
 
@@ -71,6 +73,7 @@ class Pe:
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
         table = optional + optional_size
         self.sections = [struct.unpack_from("<IIII", data, table + 40 * i + 8) for i in range(sections)]
+        self.characteristics = [struct.unpack_from("<I", data, table + 40 * i + 36)[0] for i in range(sections)]
         self.raw_names = [data[table + 40 * i:table + 40 * i + 8].rstrip(b"\0") for i in range(sections)]
 
     def string_table(self):
@@ -130,10 +133,11 @@ class Pe:
         return dlls
 
     def symbols(self):
-        """The names in the COFF symbol table (a 32-bit program's without the
-        leading underscore of its C names); empty when it has none."""
+        """{name: its address (RVA), None for one in no section} of the COFF
+        symbol table (a 32-bit program's names without the leading underscore
+        of its C names); empty when it has none."""
         strings = self.string_table()
-        names = set()
+        names = {}
         index = 0
         while index < self.symbol_count:
             at = self.symbol_table + 18 * index
@@ -147,9 +151,33 @@ class Pe:
             name = name.decode("ascii", "replace")
             if self.machine == 0x014C and name.startswith("_"):
                 name = name[1:]
-            names.add(name)
+            value, section = struct.unpack_from("<Ih", self.data, at + 8)
+            if 0 < section <= len(self.sections):
+                names[name] = self.sections[section - 1][1] + value
+            else:
+                names.setdefault(name, None)
             index += 1 + self.data[at + 17]  # and its auxiliary records
         return names
+
+    def calls_to(self, rva):
+        """How many calls and jumps (E8/E9 with a 32-bit displacement) of the
+        program's code lead to rva."""
+        count = 0
+        for (size, address, raw_size, raw), flags in zip(self.sections, self.characteristics):
+            if not flags & 0x20000000:  # IMAGE_SCN_MEM_EXECUTE
+                continue
+            code = self.data[raw:raw + min(size, raw_size)]
+            at = code.find(b"\xe8")
+            while 0 <= at < len(code) - 4:
+                if struct.unpack_from("<i", code, at + 1)[0] == rva - (address + at + 5):
+                    count += 1
+                at = code.find(b"\xe8", at + 1)
+            at = code.find(b"\xe9")
+            while 0 <= at < len(code) - 4:
+                if struct.unpack_from("<i", code, at + 1)[0] == rva - (address + at + 5):
+                    count += 1
+                at = code.find(b"\xe9", at + 1)
+        return count
 
     def resources(self):
         """{type id: [data of each resource of that type]}"""
@@ -213,9 +241,13 @@ def unhardened(pe):
     if not symbols:
         yield "has no symbol table: its hardening cannot be checked (check the unstripped build)"
         return
-    missing = [name for name in STACK_PROTECTOR if name not in symbols]
+    missing = [name for name in STACK_PROTECTOR if symbols.get(name) is None]
     if missing:
         yield "built without the stack protector (-fstack-protector-strong): no %s" % ", ".join(missing)
+    elif not pe.calls_to(symbols["__stack_chk_fail"]):
+        # The guard's runtime is linked into every program; only protected code calls it.
+        yield ("built without the stack protector (-fstack-protector-strong): no function calls "
+               "__stack_chk_fail")
     if not any(FORTIFIED.match(name) for name in symbols):
         yield ("built without fortified copies (-D_FORTIFY_SOURCE=2 with optimisation): no checked "
                "function such as __memcpy_chk")

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The build check's own test: pe_check.py run on programs of this build made
 with and without what it refuses (tests/static/probe.cpp in several forms, and
-Uninst.exe), each row saying which forwarded imports it must name and whether
-it must find the program hardened.
+Uninst.exe), each row saying which forwarded imports it must name and what it
+must find lacking in the program's hardening.
 Usage: pe_check_test.py BUILD_DIR"""
 import os
 import sys
@@ -11,19 +11,28 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pe_check  # noqa: E402
 
 CRYPTOAPI = {"CryptAcquireContextA", "CryptGenRandom", "CryptReleaseContext"}
-# program: (the forwarded functions it imports, the DLL they are forwarded to, hardened)
+UNFORTIFIED = "no checked function such as __memcpy_chk"
+# program: (the forwarded functions it imports, the DLL they are forwarded to,
+#           what the check must find lacking in its hardening, one part of each line)
 CASES = {
-    "Uninst.exe": (set(), None, True),
-    "probe_imports_rtlgenrandom.exe": ({"SystemFunction036"}, "cryptbase.dll", True),
-    "probe_imports_cryptoapi.exe": (CRYPTOAPI, "cryptsp.dll", True),
-    "probe_looks_up.exe": (set(), None, True),
-    "probe_unhardened.exe": (set(), None, False),
+    "Uninst.exe": (set(), None, []),
+    "probe_imports_rtlgenrandom.exe": ({"SystemFunction036"}, "cryptbase.dll", []),
+    "probe_imports_cryptoapi.exe": (CRYPTOAPI, "cryptsp.dll", []),
+    "probe_looks_up.exe": (set(), None, []),
+    # Unprotected, with the stack guard's runtime linked in as into every program.
+    "probe_unprotected.exe": (set(), None, ["no function calls __stack_chk_fail", UNFORTIFIED]),
+    # Unprotected, and without that runtime.
+    "probe_unhardened.exe": (set(), None, ["no __stack_chk_guard, __stack_chk_fail", UNFORTIFIED]),
 }
 
 
-def check(build, program, forwarded, target, hardened):
-    with open(os.path.join(build, program), "rb") as f:
-        pe = pe_check.Pe(f.read())
+def check(build, program, forwarded, target, lacking):
+    try:
+        with open(os.path.join(build, program), "rb") as f:
+            pe = pe_check.Pe(f.read())
+    except OSError as error:
+        yield "cannot be read: %s" % error
+        return
     found = list(pe_check.forwarded_imports(pe))
     named = {word for problem in found for word in problem.split()[1:2]}
     if named != forwarded:
@@ -32,10 +41,8 @@ def check(build, program, forwarded, target, hardened):
         if target not in problem or "before it restricts the DLL search" not in problem:
             yield "does not say where %s goes and why that matters: %s" % (problem.split()[1], problem)
     lacks = list(pe_check.unhardened(pe))
-    if hardened and lacks:
-        yield "found unhardened: %s" % "; ".join(lacks)
-    if not hardened and len(lacks) != 2:
-        yield "not found lacking both the stack protector and fortified copies: %s" % (lacks or "nothing")
+    if len(lacks) != len(lacking) or not all(part in line for part, line in zip(lacking, lacks)):
+        yield "found lacking %s, not %s" % (lacks or "nothing", lacking or "nothing")
 
 
 def main():
