@@ -32,6 +32,17 @@ bool RestrictDllSearch() {
     return setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
+bool SystemRandomBytes(void* buffer, unsigned long size) {
+    // advapi32's documented export, resolved at run time: its forward (cryptbase.dll) then loads from System32 only.
+    if (!RestrictDllSearch()) return false;
+    using RtlGenRandomCall = BOOLEAN(WINAPI*)(PVOID, ULONG);
+    const HMODULE advapi32 = GetModuleHandleA("advapi32.dll");
+    const auto generate = advapi32 ? reinterpret_cast<RtlGenRandomCall>(reinterpret_cast<void*>(
+                                         GetProcAddress(advapi32, "SystemFunction036")))
+                                   : nullptr;
+    return generate && generate(buffer, size);
+}
+
 bool WindowStationIsVisible() {
     const HWINSTA station = GetProcessWindowStation();
     USEROBJECTFLAGS flags = {};

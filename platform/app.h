@@ -14,6 +14,14 @@
 // search. Returns whether the search is the system folder alone.
 bool RestrictDllSearch();
 
+// Fills buffer with size bytes of the system's random generator (RtlGenRandom).
+// Looked up, never imported: Windows forwards it to a DLL outside those it
+// always loads from its system folder, so it is resolved only once the DLL
+// search is the system folder alone (restricted here first if the program has
+// not yet done so). False, with nothing to use, where the search cannot be
+// restricted or the generator is missing or fails.
+bool SystemRandomBytes(void* buffer, unsigned long size);
+
 // Whether anyone can see the process's windows: false on a window station
 // without WSF_VISIBLE (a service's, session 0's, one a deployment tool made).
 // A station whose flags cannot be read counts as visible: where the system

@@ -20,15 +20,35 @@ SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
 # rather than fail on a passing error.
 apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 
+# Installs what is named and what it depends on, and changes nothing else: no
+# package of the machine is removed (--no-remove: apt stops instead) and none
+# that registers programs with the kernel for the whole machine is brought in
+# (qemu-user-binfmt, qemu-user-static: the install is refused, and the emulator
+# then not used: status 2). ARGS: apt-get's options, then the package.
+install_only() {
+  eval "package=\${$#}"
+  plan=$(apt_get -s install --no-install-recommends "$@" 2>/dev/null) || plan=""
+  if printf '%s\n' "$plan" | grep -Eq '^Inst (qemu-user-binfmt|qemu-user-static) '; then
+    echo "deps: installing $package here would bring a package that registers qemu for the whole machine; not installed" >&2
+    return 2
+  fi
+  removed=$(printf '%s\n' "$plan" | sed -n 's/^Remv \([^ ]*\).*/\1/p' | tr '\n' ' ')
+  if [ -n "$removed" ]; then
+    echo "deps: installing $package here would remove the machine's ${removed% }; not installed" >&2
+    return 2
+  fi
+  apt_get install -y -qq --no-install-recommends --no-remove "$@" >/dev/null
+}
+
 # qemu_user: installs Debian's qemu-user of 8.1 or later, from this release
 # when it has one, else from its backports (read through a list of its own: the
 # machine's sources stay as they are). Only its programs are installed, not
-# qemu-user-binfmt, which would register them for the whole machine (an older
-# qemu-user-static is replaced rather than upgraded, for it would bring it in).
+# qemu-user-binfmt, which would register them for the whole machine; a
+# qemu-user-binfmt or qemu-user-static the machine has stays as it is.
 qemu_user() {
   candidate=$(apt-cache policy qemu-user 2>/dev/null | sed -n 's/^ *Candidate: \([0-9]*:\)\{0,1\}//p')
   if [ -n "$candidate" ] && printf '8.1\n%s\n' "$candidate" | sort -C -V; then
-    apt_get install -y -qq --no-install-recommends qemu-user qemu-user-binfmt- >/dev/null
+    install_only qemu-user
     return
   fi
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -44,7 +64,7 @@ qemu_user() {
   set -- -o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts="$work/parts" \
          -o Dir::State::Lists="$work/lists"
   status=0
-  { apt_get "$@" update -qq && apt_get "$@" install -y -qq -t "$codename-backports" --no-install-recommends qemu-user qemu-user-binfmt- >/dev/null; } || status=$?
+  { apt_get "$@" update -qq && install_only "$@" -t "$codename-backports" qemu-user; } || status=$?
   rm -rf "$work"
   return $status
 }
@@ -55,7 +75,10 @@ emulator() {
   "$here/win32-emulator" check >/dev/null && return 0
   echo "installing: qemu-user (the 32-bit programs run under emulation here: $("$here/win32-runs"))"
   for try in 1 2 3; do
-    qemu_user && return 0
+    status=0
+    qemu_user || status=$?
+    [ "$status" -eq 0 ] && return 0
+    [ "$status" -eq 2 ] && break  # refused: it would change the machine's packages
     echo "deps: installing qemu-user failed (try $try of 3)" >&2
     sleep 10
   done
@@ -73,7 +96,7 @@ case "$missing " in
     dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386 ;;
 esac
 for try in 1 2 3; do
-  if apt_get update -qq && apt_get install -y -qq $missing >/dev/null; then emulator; exit 0; fi
+  if apt_get update -qq && apt_get install -y -qq --no-remove $missing >/dev/null; then emulator; exit 0; fi
   echo "deps: apt-get failed (try $try of 3)" >&2
   sleep 10
 done

@@ -7,13 +7,11 @@
 
 #include <vector>
 
+#include "platform/app.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-
-// RtlGenRandom: advapi32's random bytes from the system's generator.
-extern "C" BOOLEAN NTAPI SystemFunction036(PVOID buffer, ULONG length);
 
 namespace {
 
@@ -26,7 +24,7 @@ const char kAdminsOnly[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
 std::string RandomName() {
     unsigned char bytes[16];
-    if (!SystemFunction036(bytes, sizeof bytes)) return "";
+    if (!SystemRandomBytes(bytes, sizeof bytes)) return "";
     std::string name = "Uninst-";
     for (unsigned char byte : bytes) {
         name += "0123456789abcdef"[byte >> 4];

@@ -21,7 +21,7 @@ chmod +x "$work/wine32"
 
 run() {  # run NAME REQUIRE_WIN32: the runner's status; its output in WORK/NAME.log
   UNINST_WINE32="$work/wine32" UNINST_WIN32_RUNS= UNINST_WIN32_EMULATED= REQUIRE_WIN32=$2 TEST_KEEP_PREFIXES=1 \
-    TEST_LIST_DIR="$work/$1" CTEST_ARGS='-R ^(win64/Title\.|win32/Build\.)' \
+    TEST_LIST_DIR="$work/$1" CTEST_ARGS='-R ^(win64/Title\.|win32/Build\.Uninst)' \
     "$root/scripts/test.sh" "$build" >"$work/$1.log" 2>&1
 }
 

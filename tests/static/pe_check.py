@@ -2,12 +2,16 @@
 """Checks a built Uninst.exe without running it: the kind of program it is
 (PE32 for the 32-bit build, PE32+ for the 64-bit one, a Windows GUI program
 aware of a terminal server),
-that it needs no DLL but Windows' own (the MinGW runtime is linked in), and
-that it carries its manifest (administrator rights) and a version resource of
-the project's version. With --release, also that it carries no debugging data:
-no .debug_* section and no COFF symbol table (a released program's symbols are
-in a file beside it).
+that it needs no DLL but Windows' own (the MinGW runtime is linked in) and no
+function Windows forwards from one of those to another DLL, that it carries its
+manifest (administrator rights) and a version resource of the project's
+version, and that it was built hardened: the stack protector's guard and
+failure end, and a checked (fortified) copy, among its symbols. With --release,
+instead of the last, that it carries no debugging data: no .debug_* section and
+no COFF symbol table (a released program's symbols are in a file beside it; it
+is built as the unstripped program this checks).
 Usage: pe_check.py [--release] PROGRAM.exe win32|win64 VERSION"""
+import re
 import struct
 import sys
 
@@ -23,6 +27,33 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "msvcrt.dll", "ntdl
                "shell32.dll", "ole32.dll", "oleaut32.dll", "comdlg32.dll", "imm32.dll", "rpcrt4.dll",
                "sechost.dll", "shlwapi.dll", "psapi.dll", "setupapi.dll", "ws2_32.dll", "normaliz.dll",
                "nsi.dll", "wldap32.dll", "imagehlp.dll", "msctf.dll"}
+# Functions Windows forwards from one of those DLLs to one it does not always
+# load from its system folder. A static import's forward is resolved when the
+# program is loaded, before its first act restricts the DLL search, so a DLL of
+# that name planted beside the program would run with its rights (the planted
+# cryptbase.dll of download-folder installers). Such a function is looked up at
+# run time once the search is restricted (platform/app.h: SystemRandomBytes).
+# advapi32's RtlGenRandom and memory encryption go to cryptbase.dll, its
+# CryptoAPI to cryptsp.dll (also what libssp's own stack guard imports).
+FORWARDED_OUTSIDE = dict(
+    [(("advapi32.dll", name), "cryptbase.dll") for name in (
+        "SystemFunction036",  # RtlGenRandom
+        "SystemFunction040",  # RtlEncryptMemory
+        "SystemFunction041")] +  # RtlDecryptMemory
+    [(("advapi32.dll", "Crypt" + name), "cryptsp.dll") for name in (
+        "AcquireContextA", "AcquireContextW", "ContextAddRef", "CreateHash", "Decrypt", "DeriveKey",
+        "DestroyHash", "DestroyKey", "DuplicateHash", "DuplicateKey", "Encrypt", "EnumProviderTypesA",
+        "EnumProviderTypesW", "EnumProvidersA", "EnumProvidersW", "ExportKey", "GenKey", "GenRandom",
+        "GetDefaultProviderA", "GetDefaultProviderW", "GetHashParam", "GetKeyParam", "GetProvParam",
+        "GetUserKey", "HashData", "HashSessionKey", "ImportKey", "ReleaseContext", "SetHashParam",
+        "SetKeyParam", "SetProvParam", "SetProviderA", "SetProviderExA", "SetProviderExW", "SetProviderW",
+        "SignHashA", "SignHashW", "VerifySignatureA", "VerifySignatureW")])
+# The stack protector's guard and failure end (GCC's -fstack-protector-strong:
+# the program's own runtime defines them, each protected function calls the
+# end), and the checked copies of _FORTIFY_SOURCE (__memcpy_chk, ...), linked
+# only where fortified code calls them.
+STACK_PROTECTOR = ("__stack_chk_guard", "__stack_chk_fail")
+FORTIFIED = re.compile(r"^__(?!stack_chk_)\w+_chk$")
 
 
 class Pe:
@@ -42,6 +73,7 @@ class Pe:
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(16)]
         table = optional + optional_size
         self.sections = [struct.unpack_from("<IIII", data, table + 40 * i + 8) for i in range(sections)]
+        self.characteristics = [struct.unpack_from("<I", data, table + 40 * i + 36)[0] for i in range(sections)]
         self.raw_names = [data[table + 40 * i:table + 40 * i + 8].rstrip(b"\0") for i in range(sections)]
 
     def string_table(self):
@@ -77,16 +109,75 @@ class Pe:
         return self.data[start:self.data.index(b"\0", start)].decode("ascii")
 
     def imports(self):
+        """[(DLL name, [names of the functions imported from it; "#N" by ordinal])]"""
         rva, size = self.directories[1]
-        names = []
+        dlls = []
         at = self.offset(rva) if size else None
+        wide = self.magic == 0x20B
+        entry_size, by_ordinal = (8, 1 << 63) if wide else (4, 1 << 31)
         while at is not None:
-            name_rva = struct.unpack_from("<I", self.data, at + 12)[0]
+            lookup, _, _, name_rva, bound = struct.unpack_from("<IIIII", self.data, at)
             if name_rva == 0:
                 break
-            names.append(self.text(name_rva))
+            functions = []
+            entry = self.offset(lookup or bound)
+            while True:
+                value = struct.unpack_from("<Q" if wide else "<I", self.data, entry)[0]
+                if value == 0:
+                    break
+                functions.append("#%d" % (value & 0xFFFF) if value & by_ordinal else
+                                 self.text((value & 0x7FFFFFFF) + 2))
+                entry += entry_size
+            dlls.append((self.text(name_rva), functions))
             at += 20
+        return dlls
+
+    def symbols(self):
+        """{name: its address (RVA), None for one in no section} of the COFF
+        symbol table (a 32-bit program's names without the leading underscore
+        of its C names); empty when it has none."""
+        strings = self.string_table()
+        names = {}
+        index = 0
+        while index < self.symbol_count:
+            at = self.symbol_table + 18 * index
+            raw = self.data[at:at + 8]
+            if raw[:4] == b"\0\0\0\0":
+                offset = struct.unpack_from("<I", raw, 4)[0]
+                end = strings.find(b"\0", offset)
+                name = strings[offset:end if end >= 0 else len(strings)]
+            else:
+                name = raw.rstrip(b"\0")
+            name = name.decode("ascii", "replace")
+            if self.machine == 0x014C and name.startswith("_"):
+                name = name[1:]
+            value, section = struct.unpack_from("<Ih", self.data, at + 8)
+            if 0 < section <= len(self.sections):
+                names[name] = self.sections[section - 1][1] + value
+            else:
+                names.setdefault(name, None)
+            index += 1 + self.data[at + 17]  # and its auxiliary records
         return names
+
+    def calls_to(self, rva):
+        """How many calls and jumps (E8/E9 with a 32-bit displacement) of the
+        program's code lead to rva."""
+        count = 0
+        for (size, address, raw_size, raw), flags in zip(self.sections, self.characteristics):
+            if not flags & 0x20000000:  # IMAGE_SCN_MEM_EXECUTE
+                continue
+            code = self.data[raw:raw + min(size, raw_size)]
+            at = code.find(b"\xe8")
+            while 0 <= at < len(code) - 4:
+                if struct.unpack_from("<i", code, at + 1)[0] == rva - (address + at + 5):
+                    count += 1
+                at = code.find(b"\xe8", at + 1)
+            at = code.find(b"\xe9")
+            while 0 <= at < len(code) - 4:
+                if struct.unpack_from("<i", code, at + 1)[0] == rva - (address + at + 5):
+                    count += 1
+                at = code.find(b"\xe9", at + 1)
+        return count
 
     def resources(self):
         """{type id: [data of each resource of that type]}"""
@@ -131,11 +222,44 @@ def debugging_data(pe):
             len(extra), ", ".join(extra[:5]))
 
 
+def forwarded_imports(pe):
+    """Functions imported from a DLL Windows always loads that Windows forwards elsewhere."""
+    for dll, functions in pe.imports():
+        for function in functions:
+            target = FORWARDED_OUTSIDE.get((dll.lower(), function))
+            if target:
+                yield ("imports %s from %s, which Windows forwards to %s, a DLL it does not always load "
+                       "from its system folder: the forward is resolved when the program is loaded, "
+                       "before it restricts the DLL search, so a %s planted beside it would run with its "
+                       "rights (look it up at run time once the search is restricted)" %
+                       (function, dll, target, target))
+
+
+def unhardened(pe):
+    """What an unstripped program built without the stack protector or fortification lacks."""
+    symbols = pe.symbols()
+    if not symbols:
+        yield "has no symbol table: its hardening cannot be checked (check the unstripped build)"
+        return
+    missing = [name for name in STACK_PROTECTOR if symbols.get(name) is None]
+    if missing:
+        yield "built without the stack protector (-fstack-protector-strong): no %s" % ", ".join(missing)
+    elif not pe.calls_to(symbols["__stack_chk_fail"]):
+        # The guard's runtime is linked into every program; only protected code calls it.
+        yield ("built without the stack protector (-fstack-protector-strong): no function calls "
+               "__stack_chk_fail")
+    if not any(FORTIFIED.match(name) for name in symbols):
+        yield ("built without fortified copies (-D_FORTIFY_SOURCE=2 with optimisation): no checked "
+               "function such as __memcpy_chk")
+
+
 def problems(path, arch, version, release=False):
     with open(path, "rb") as f:
         pe = Pe(f.read())
     if release:
         yield from debugging_data(pe)
+    else:
+        yield from unhardened(pe)
     machine, magic, kind = MACHINE[arch]
     if (pe.machine, pe.magic) != (machine, magic):
         yield "not a %s program for %s (machine %#x, magic %#x)" % (kind, arch, pe.machine, pe.magic)
@@ -144,9 +268,10 @@ def problems(path, arch, version, release=False):
     if not pe.dll_characteristics & TERMINAL_SERVER_AWARE:
         yield ("not marked as aware of a terminal server (DllCharacteristics %#x): on a Remote Desktop "
                "host it would get a Windows folder of the user's own" % pe.dll_characteristics)
-    for dll in pe.imports():
+    for dll, _ in pe.imports():
         if dll.lower() not in SYSTEM_DLLS:
             yield "needs %s, which Windows does not always load from its system folder" % dll
+    yield from forwarded_imports(pe)
     resources = pe.resources()
     manifests = resources.get(RT_MANIFEST, [])
     if len(manifests) != 1:
@@ -180,8 +305,10 @@ def main():
         print("FAIL: %s: %s" % (path, problem))
     if found:
         return 1
-    print("%s: %s GUI program aware of a terminal server, Windows DLLs only, manifest and version %s%s" %
-          (path, MACHINE[arch][2], version, ", no debugging sections or symbols" if release else ""))
+    print("%s: %s GUI program aware of a terminal server, Windows DLLs only and no function they forward "
+          "elsewhere, manifest and version %s, %s" %
+          (path, MACHINE[arch][2], version,
+           "no debugging sections or symbols" if release else "stack protector and fortified copies"))
     return 0
 
 
