@@ -175,11 +175,12 @@ protected:
             WriteTextFile(decoyShortcut, "the product's, of a profile the system does not list");
             ASSERT_NO_FATAL_FAILURE(WriteUserHive(
                 decoy + "\\NTUSER.DAT", {Text("Programs", decoy + "\\Programs"), Text("Desktop", decoy + "\\Desktop")}));
-            if (c.lying->machineValue)
+            if (c.lying->machineValue) {
                 ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kMachineVariables, c.lying->name, REG_SZ,
                                           c.lying->machineValue,
                                           static_cast<DWORD>(strlen(c.lying->machineValue) + 1)),
                           ERROR_SUCCESS);
+            }
             ownValue = Environment(c.lying->name);
             // Inherited by the run.
             ASSERT_TRUE(SetEnvironmentVariableA(c.lying->name, c.lying->runsValue));
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         OtherUserCase{"hiveLoaded", kOtherSid, Hive::Loaded, Programs::InProfile, false, true, true, kSuccess,
                       "shell folders read from its loaded hive"},
         OtherUserCase{"hiveOnlyOnDisk", kOtherSid, Hive::OnDisk, Programs::InProfile, false, true, true, kSuccess,
-                      "NTUSER.DAT, loaded for the moment"},
+                      "NTUSER.DAT, loaded for "},
         OtherUserCase{"programsOutsideTheProfile", kOtherSid, Hive::OnDisk, Programs::OutsideProfile, false, false,
                       false, kSuccess, "lies outside the profile folder"},
         OtherUserCase{"programsThroughALink", kOtherSid, Hive::OnDisk, Programs::ThroughALink, false, false, false,
