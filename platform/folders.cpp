@@ -5,21 +5,101 @@
 
 #include <vector>
 
-// GetWindowsDirectory gives a program not marked as aware of a terminal
-// server a Windows folder of the user's own there; the system's is asked for.
-std::string WindowsDirectory() {
-    wchar_t wide[MAX_PATH + 1] = {};
-    const UINT length = GetSystemWindowsDirectoryW(wide, MAX_PATH + 1);
-    if (length == 0 || length > MAX_PATH) return "";
-    // In the code page the ANSI file functions read, with no best-fit letter standing for another.
+bool IsWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+std::string FileApiText(const std::wstring& wide) {
+    if (wide.empty()) return "";
     const UINT codePage = AreFileApisANSI() ? GetACP() : GetOEMCP();
     const bool utf8 = codePage == CP_UTF8;
-    char narrow[4 * MAX_PATH + 4] = {};
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int length = static_cast<int>(wide.size());
     BOOL lossy = FALSE;
-    const int size = WideCharToMultiByte(codePage, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, static_cast<int>(length),
-                                         narrow, sizeof narrow, nullptr, utf8 ? nullptr : &lossy);
-    return size > 0 && !lossy ? std::string(narrow, static_cast<std::size_t>(size)) : std::string();
+    const int size = WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr,
+                                         utf8 ? nullptr : &lossy);
+    if (size <= 0 || lossy) return "";
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(codePage, flags, wide.data(), length, narrow.data(), size, nullptr,
+                            utf8 ? nullptr : &lossy) != size || lossy)
+        return "";
+    return narrow;
 }
+
+namespace {
+
+// GetWindowsDirectory gives a program not marked as aware of a terminal
+// server a Windows folder of the user's own there; the system's is asked for.
+std::wstring SystemWindowsDirectory() {
+    wchar_t wide[MAX_PATH + 1] = {};
+    const UINT length = GetSystemWindowsDirectoryW(wide, MAX_PATH + 1);
+    return length == 0 || length > MAX_PATH ? std::wstring() : std::wstring(wide, length);
+}
+
+const wchar_t kMachineVariables[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+
+bool IsNamed(const std::wstring& name, const wchar_t* wanted) {
+    return CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), wanted, -1, TRUE) == CSTR_EQUAL;
+}
+
+// The system's value of a variable: the Windows folder's, which the system
+// itself says (not the environment); else, when machine is true, the machine's
+// variable, read unexpanded. false when the system sets no such variable.
+bool SystemVariable(const std::wstring& name, bool machine, std::wstring& value) {
+    if (IsNamed(name, L"SystemRoot") || IsNamed(name, L"windir")) {
+        value = SystemWindowsDirectory();
+        return !value.empty();
+    }
+    if (IsNamed(name, L"SystemDrive")) {
+        const std::wstring windows = SystemWindowsDirectory();
+        if (windows.size() < 2 || windows[1] != L':') return false;
+        value = windows.substr(0, 2);
+        return true;
+    }
+    if (!machine) return false;
+    std::vector<wchar_t> data(32768);
+    DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kMachineVariables, name.c_str(),
+                     RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, data.data(),
+                     &size) != ERROR_SUCCESS)
+        return false;
+    value = data.data();
+    return true;
+}
+
+// machine: whether other names than the Windows folder's are read from the
+// machine's variables (whose own references may name only the Windows folder's).
+std::wstring Expanded(const std::wstring& text, bool machine, std::size_t maxChars) {
+    std::wstring out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find(L'%', at);
+        if (open == std::wstring::npos) {
+            out.append(text, at, std::wstring::npos);
+            break;
+        }
+        out.append(text, at, open - at);
+        const std::size_t close = text.find(L'%', open + 1);
+        std::wstring value;
+        if (close != std::wstring::npos && close > open + 1 &&
+            SystemVariable(text.substr(open + 1, close - open - 1), machine, value)) {
+            const std::wstring expanded = machine ? Expanded(value, false, maxChars) : value;
+            if (expanded.empty() && !value.empty()) return L"";
+            out += expanded;
+            at = close + 1;
+        } else {
+            // Not a variable the system sets: the sign stays, and may open the next reference.
+            out += L'%';
+            at = open + 1;
+        }
+        if (out.size() >= maxChars) return L"";
+    }
+    return out.size() < maxChars ? out : std::wstring();
+}
+
+}  // namespace
+
+std::wstring SystemExpanded(const std::wstring& text, std::size_t maxChars) { return Expanded(text, true, maxChars); }
+
+std::string WindowsDirectory() { return FileApiText(SystemWindowsDirectory()); }
 
 std::string SystemDirectory() {
     char buffer[MAX_PATH + 1] = {};

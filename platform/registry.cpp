@@ -47,6 +47,23 @@ LONG RegistryAccessor::ReadBounded(const std::string& valueName, DWORD maxBytes,
     return status;
 }
 
+LONG RegistryAccessor::ReadBoundedWide(const std::wstring& valueName, DWORD maxBytes, DWORD& type,
+                                       std::wstring& text) const {
+    std::vector<wchar_t> data(std::max<DWORD>(maxBytes / sizeof(wchar_t), 1));
+    DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    type = REG_NONE;
+    text.clear();
+    const LONG status = RegQueryValueExW(current_.get(), valueName.c_str(), nullptr, &type,
+                                         reinterpret_cast<BYTE*>(data.data()), &size);
+    if (status != ERROR_SUCCESS) return status;
+    // An odd last byte is no letter; the text ends at the first NUL, as narrow text does.
+    const std::size_t letters = std::min<std::size_t>(size / sizeof(wchar_t), data.size());
+    std::size_t end = 0;
+    while (end < letters && data[end] != L'\0') ++end;
+    text.assign(data.data(), end);
+    return status;
+}
+
 bool RegistryAccessor::HasValue(const std::string& valueName) const {
     return RegQueryValueExA(current_.get(), valueName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
@@ -95,4 +112,18 @@ LONG LoadedHive::Unload() {
     if (status_ != ERROR_SUCCESS) return ERROR_SUCCESS;
     status_ = ERROR_INVALID_HANDLE;
     return RegUnLoadKeyA(HKEY_USERS, name_.c_str());
+}
+
+LONG LoadAppHive(const std::wstring& file, UniqueHKey& root) {
+    HKEY key = nullptr;
+    const LONG status = RegLoadAppKeyW(file.c_str(), &key, KEY_READ, 0, 0);
+    if (status == ERROR_CALL_NOT_IMPLEMENTED || status == ERROR_NOT_SUPPORTED) return ERROR_NOT_SUPPORTED;
+    if (status != ERROR_SUCCESS) return status;
+    // Wine's stub answers success, for any file, with a handle that is no key
+    // (never closed here: it is not ours): a key that answers no query is none.
+    if (!key || RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return ERROR_NOT_SUPPORTED;
+    root.reset(key);
+    return ERROR_SUCCESS;
 }

@@ -37,6 +37,8 @@ public:
     // up to the first NUL. ERROR_SUCCESS, ERROR_MORE_DATA when it is longer, or
     // why it cannot be read; text is "" unless the read succeeded.
     LONG ReadBounded(const std::string& valueName, DWORD maxBytes, DWORD& type, std::string& text) const;
+    // The same, read wide: for a value the code page could change (a path).
+    LONG ReadBoundedWide(const std::wstring& valueName, DWORD maxBytes, DWORD& type, std::wstring& text) const;
 
     // Whether the current key holds the value (of any type).
     bool HasValue(const std::string& valueName) const;
@@ -91,3 +93,9 @@ private:
     std::string name_;
     LONG status_;
 };
+
+// A user's hive file loaded privately for this process (RegLoadAppKeyW) as
+// root: under no name of HKEY_USERS, and unloaded when root is closed or the
+// process ends, however it ends. ERROR_NOT_SUPPORTED where the system does not
+// do it (Wine 8.0 answers success with a made-up key); else the load's status.
+LONG LoadAppHive(const std::wstring& file, UniqueHKey& root);

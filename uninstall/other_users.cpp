@@ -43,14 +43,90 @@ bool ReadShellFolders(HKEY userRoot, UserFolders& folders, std::string& why) {
         why = "its Shell Folders key cannot be opened, " + ErrorText(status);
         return false;
     }
-    folders.programs = ReadPathValue(key, "Programs", false, why);
+    folders.programs = ReadPathValue(key, "Programs", why);
     if (!why.empty()) return false;
-    folders.desktop = ReadPathValue(key, "Desktop", false, why);
+    folders.desktop = ReadPathValue(key, "Desktop", why);
     return why.empty();
 }
 
+// The start of a process as the system counts it; 0 when it cannot be read.
+unsigned long long StartOf(HANDLE process) {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// The name a run loads a hive by where it must name it: its process id and
+// start, so that a later run can tell whether the run that loaded it still runs.
+std::string OwnHiveName() {
+    return kHiveNamePrefix + std::to_string(GetCurrentProcessId()) + "." +
+           std::to_string(StartOf(GetCurrentProcess()));
+}
+
+// The number spelled by text[from, to): at most maxDigits digits, nothing else.
+bool ParseNumber(const std::string& text, std::size_t from, std::size_t to, std::size_t maxDigits,
+                 unsigned long long& number) {
+    if (to <= from || to - from > maxDigits) return false;
+    number = 0;
+    for (std::size_t at = from; at < to; ++at) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + (c - '0');
+    }
+    return true;
+}
+
+// Whether name is a hive name of a run that no longer runs (OwnHiveName): no
+// process has its id, or the one that has it started at another time or has
+// ended. false for any other name, and where that cannot be told.
+bool LeftByAnEndedRun(const std::string& name, DWORD& processId) {
+    const std::size_t from = sizeof kHiveNamePrefix - 1;
+    if (name.size() <= from || !StartsWithIgnoreCase(name, kHiveNamePrefix)) return false;
+    const std::size_t dot = name.find('.', from);
+    unsigned long long id = 0, start = 0;
+    if (dot == std::string::npos || !ParseNumber(name, from, dot, 10, id) || id > MAXDWORD ||
+        !ParseNumber(name, dot + 1, name.size(), 19, start))
+        return false;
+    processId = static_cast<DWORD>(id);
+    const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
+    if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;  // no process has that id
+    const unsigned long long started = StartOf(process.get());
+    if (started == 0) return false;
+    return started != start || WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
+
+// A hive a run ended before unloading it (a deployment tool's time-out) stays
+// loaded until the restart, and that user's next logon finds it in use: each
+// one of this program's names whose run has ended is unloaded, and logged.
+void UnloadHivesOfEndedRuns(RunLog& log) {
+    RegistryAccessor users(HKEY_USERS);
+    if (users.OpenKey("", RegistryAccessor::kListAccess) != ERROR_SUCCESS) return;
+    for (const std::string& name : users.SubkeyNames()) {
+        DWORD processId = 0;
+        if (!LeftByAnEndedRun(name, processId)) continue;
+        const HivePrivileges privileges;
+        const LONG status = privileges.Held() ? RegUnLoadKeyA(HKEY_USERS, name.c_str()) : ERROR_PRIVILEGE_NOT_HELD;
+        log.Line("HKEY_USERS\\" + name + ", left loaded by a run that has ended (process " +
+                 std::to_string(processId) + "): " +
+                 (status == ERROR_SUCCESS ? std::string("unloaded") : "could not be unloaded, " + ErrorText(status)));
+    }
+}
+
+// The tests' seam, under Wine only: with a hive loaded, the run sets the event
+// the variable names and waits there until it is ended.
+void HoldWhileLoadedForTests() {
+    if (!IsWine()) return;
+    const std::string event = Environment(kHoldHiveVariable);
+    if (event.empty()) return;
+    const UniqueHandle loaded(OpenEventA(EVENT_MODIFY_STATE, FALSE, event.c_str()));
+    if (!loaded || !SetEvent(loaded.get())) return;
+    for (;;) Sleep(INFINITE);
+}
+
 // Reads the user's shell folders from the hive loaded under HKEY_USERS\sid, or
-// else from the profile's NTUSER.DAT loaded for the moment.
+// else from the profile's NTUSER.DAT: loaded for the run alone where the system
+// can (nothing of it outlives the run, however the run ends), else under a
+// name of the run's own for the moment.
 bool ReadUserFolders(const std::string& sid, const std::string& profile, UserFolders& folders,
                      std::string& source, std::string& why) {
     RegistryAccessor users(HKEY_USERS);
@@ -59,17 +135,29 @@ bool ReadUserFolders(const std::string& sid, const std::string& profile, UserFol
         return ReadShellFolders(users.CurrentKey(), folders, why);
     }
     const std::string file = profile + "NTUSER.DAT";
+    UniqueHKey ownHive;
+    const LONG own = LoadAppHive(WidePath(file), ownHive);
+    if (own == ERROR_SUCCESS) {
+        source = file + ", loaded for the run alone";
+        HoldWhileLoadedForTests();
+        return ReadShellFolders(ownHive.get(), folders, why);
+    }
+    if (own != ERROR_NOT_SUPPORTED) {
+        why = file + " cannot be loaded, " + ErrorText(own);
+        return false;
+    }
     const HivePrivileges privileges;
     if (!privileges.Held()) {
         why = "the backup and restore privileges that loading its hive needs are not the run's";
         return false;
     }
-    LoadedHive hive(kHiveNamePrefix + std::to_string(GetCurrentProcessId()), file);
+    LoadedHive hive(OwnHiveName(), file);
     if (hive.Status() != ERROR_SUCCESS) {
         why = file + " cannot be loaded, " + ErrorText(hive.Status());
         return false;
     }
     source = file + ", loaded for the moment as HKEY_USERS\\" + hive.Name();
+    HoldWhileLoadedForTests();
     bool read = false;
     {
         RegistryAccessor root(HKEY_USERS);
@@ -175,6 +263,7 @@ void RemoveTracesOf(const std::string& sid, const std::string& groupName, const 
 
 void RemoveOtherUsersTraces(const std::string& groupName, const std::vector<std::string>& shortcuts,
                             RunLog& log, Removals& removals) {
+    UnloadHivesOfEndedRuns(log);
     const std::string own = OwnSid();
     for (const std::string& sid : ProfileSids()) {
         if (EqualsIgnoreCase(sid, own)) {

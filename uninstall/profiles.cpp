@@ -22,38 +22,65 @@ std::vector<std::string> ProfileSids() {
     return registry.SubkeyNames();
 }
 
-std::string ReadPathValue(const RegistryAccessor& key, const char* name, bool expandable, std::string& why) {
+namespace {
+
+// Why text (a value named name) is no path the run takes: "" when it is one.
+std::string NotAPath(const std::string& text, const char* name) {
+    if (TrimBlanks(text).empty()) return std::string("its ") + name + " value is empty";
+    if (CanonicalFolderPath(text).empty()) return std::string("its ") + name + " value is not an absolute path";
+    return "";
+}
+
+std::string NotRead(LONG status, DWORD type, const char* name) {
+    if (status == ERROR_MORE_DATA) return std::string("its ") + name + " value is too long";
+    if (status != ERROR_SUCCESS) return std::string("it has no ") + name + " value";
+    return std::string("its ") + name + " value is not a string (type " + std::to_string(type) + ")";
+}
+
+}  // namespace
+
+std::string ReadPathValue(const RegistryAccessor& key, const char* name, std::string& why) {
     DWORD type = 0;
     std::string text;
     const LONG status = key.ReadBounded(name, MAX_PATH, type, text);
-    if (status == ERROR_MORE_DATA) {
-        why = std::string("its ") + name + " value is too long";
+    if (status != ERROR_SUCCESS || type != REG_SZ) {
+        why = NotRead(status, type, name);
         return "";
     }
-    if (status != ERROR_SUCCESS) {
-        why = std::string("it has no ") + name + " value";
-        return "";
-    }
-    if (type != REG_SZ && !(expandable && type == REG_EXPAND_SZ)) {
-        why = std::string("its ") + name + " value is not a string (type " + std::to_string(type) + ")";
-        return "";
-    }
-    if (type == REG_EXPAND_SZ) text = ExpandedEnvironment(text, MAX_PATH + 1);
-    if (TrimBlanks(text).empty())
-        why = std::string("its ") + name + " value is empty";
-    else if (CanonicalFolderPath(text).empty())
-        why = std::string("its ") + name + " value is not an absolute path";
+    why = NotAPath(text, name);
     return why.empty() ? text : "";
 }
 
 std::string ProfileFolderOf(const std::string& sid, std::string& why) {
+    const char kImage[] = "ProfileImagePath";
     RegistryAccessor key(HKEY_LOCAL_MACHINE);
     if (key.OpenKey(std::string(kProfileList) + "\\" + sid,
                     RegistryAccessor::kReadAccess | RegistryAccessor::kMachineView) != ERROR_SUCCESS) {
         why = "its profile entry cannot be opened";
         return "";
     }
-    return ReadPathValue(key, "ProfileImagePath", true, why);
+    DWORD type = 0;
+    std::wstring wide;
+    const LONG status = key.ReadBoundedWide(L"ProfileImagePath", MAX_PATH * sizeof(wchar_t), type, wide);
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+        why = NotRead(status, type, kImage);
+        return "";
+    }
+    // The system's variables: the run's own are whatever its starter set.
+    if (type == REG_EXPAND_SZ && !wide.empty()) {
+        wide = SystemExpanded(wide, MAX_PATH + 1);
+        if (wide.empty()) {
+            why = std::string("its ") + kImage + " value is too long";
+            return "";
+        }
+    }
+    const std::string text = FileApiText(wide);
+    if (text.empty() && !wide.empty()) {
+        why = std::string("its ") + kImage + " value cannot be spelled in the code page";
+        return "";
+    }
+    why = NotAPath(text, kImage);
+    return why.empty() ? text : "";
 }
 
 std::vector<ProfileRoot> ProfileRoots() {

@@ -65,8 +65,6 @@ NTSTATUS OpenFolder(HANDLE folder, const std::wstring& name, UniqueFile& opened)
                         FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, opened);
 }
 
-bool IsWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
-
 // Under Wine only: the descriptor the test environment gives for folder (full
 // path with a trailing backslash), or null.
 UniqueLocal StandIn(const std::wstring& folder) {

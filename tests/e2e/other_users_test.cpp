@@ -6,10 +6,14 @@
 
 #include <sddl.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "platform/folders.h"
+#include "platform/handles.h"
 #include "platform/token.h"
+#include "uninstall/other_users.h"
 #include "uninstall_fixture.h"
 #include "../support/keys.h"
 #include "../support/link_trees.h"
@@ -70,6 +74,23 @@ void WriteUserHive(const std::string& file, const std::vector<HiveValue>& values
 }
 
 enum class Hive { Loaded, OnDisk, NotAHive };
+
+const char kMachineVariables[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const char kDecoyRoot[] = "C:\\decoy";
+
+// The profile list's entry spelled with a variable that the run's own
+// environment sets otherwise than the system does: the system's value makes it
+// C:\users\second, the run's C:\decoy\users\second, where a decoy profile lies.
+// (Wine sets SystemDrive and SystemRoot anew in every process it starts, so a
+// run's own SystemDrive cannot be shown lying here; windir it passes on.)
+struct LyingVariable {
+    const char* name;
+    const char* imageRest;     // the entry: %name% and this
+    const char* runsValue;     // the run's own value
+    const char* machineValue;  // set among the machine's variables; nullptr: the system's own
+};
+constexpr LyingVariable kWindowsFolder = {"windir", "\\..\\users\\second", "C:\\decoy\\windows", nullptr};
+constexpr LyingVariable kMachineVariable = {"TolvaneTestProfiles", "\\second", "C:\\decoy\\users", "C:\\users"};
 enum class Programs { InProfile, OutsideProfile, ThroughALink, NotAString, Relative, TooLong };
 
 struct OtherUserCase {
@@ -81,6 +102,8 @@ struct OtherUserCase {
     bool groupGone, shortcutsGone;
     DWORD exitCode;
     const char* logSays;
+    // The profile's entry spelled with a variable the run's environment lies about.
+    const LyingVariable* lying = nullptr;
 };
 void PrintTo(const OtherUserCase& c, std::ostream* os) { *os << c.label; }
 
@@ -91,6 +114,9 @@ protected:
     std::string programsDir, desktopDir;
     std::string outsideGroup;  // a group the user's value points at, outside the profile
     bool loaded = false;
+    // The decoy of the profile, where the run's own environment would put it.
+    std::string decoyGroup, decoyShortcut;
+    std::string ownValue;  // the test's own value of the lying variable
 
     std::string Group() const { return programsDir + "\\Tolvane 8"; }
     // The other user's traces: the product's, and neighbours that stay.
@@ -140,9 +166,27 @@ protected:
             ASSERT_EQ(RegLoadKeyA(HKEY_USERS, c.sid, hiveFile.c_str()), ERROR_SUCCESS);
             loaded = true;
         }
+        std::string image = "%SystemDrive%" + profile.substr(2);  // as Windows writes it, with a variable
+        if (c.lying) {
+            const std::string decoy = kDecoyRoot + profile.substr(2);
+            decoyGroup = decoy + "\\Programs\\Tolvane 8";
+            decoyShortcut = decoy + "\\Desktop\\Tolvane 8.LNK";
+            WriteTextFile(decoyGroup + "\\Tolvane 8.lnk", "the product's, of a profile the system does not list");
+            WriteTextFile(decoyShortcut, "the product's, of a profile the system does not list");
+            ASSERT_NO_FATAL_FAILURE(WriteUserHive(
+                decoy + "\\NTUSER.DAT", {Text("Programs", decoy + "\\Programs"), Text("Desktop", decoy + "\\Desktop")}));
+            if (c.lying->machineValue) {
+                ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kMachineVariables, c.lying->name, REG_SZ,
+                                          c.lying->machineValue,
+                                          static_cast<DWORD>(strlen(c.lying->machineValue) + 1)),
+                          ERROR_SUCCESS);
+            }
+            ownValue = Environment(c.lying->name);
+            // Inherited by the run.
+            ASSERT_TRUE(SetEnvironmentVariableA(c.lying->name, c.lying->runsValue));
+            image = std::string("%") + c.lying->name + "%" + c.lying->imageRest;
+        }
         const std::string entry = std::string(kProfileList) + "\\" + c.sid;
-        // As Windows writes it, with a variable in it.
-        const std::string image = "%SystemDrive%" + profile.substr(2);
         ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, entry.c_str(), "ProfileImagePath", REG_EXPAND_SZ,
                                   image.c_str(), static_cast<DWORD>(image.size() + 1)),
                   ERROR_SUCCESS);
@@ -152,6 +196,11 @@ protected:
         programs.clear();
         const OtherUserCase& c = GetParam();
         UnloadRunHives();
+        if (c.lying) {
+            SetEnvironmentVariableA(c.lying->name, ownValue.empty() ? nullptr : ownValue.c_str());
+            if (c.lying->machineValue) RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kMachineVariables, c.lying->name);
+            ForceRemoveTree(kDecoyRoot);
+        }
         if (loaded) {
             EXPECT_EQ(RegUnLoadKeyA(HKEY_USERS, c.sid), ERROR_SUCCESS);
         }
@@ -199,6 +248,11 @@ TEST_P(OtherUsers, GroupAndShortcutsGoOnlyWhenTheyAreSafelyInsideTheirProfile) {
     if (c.hive == Hive::Loaded) {
         EXPECT_TRUE(OpenKey(HKEY_USERS, c.sid, KEY_READ)) << "the user's hive went";
     }
+    if (c.lying) {
+        EXPECT_TRUE(PathExists(decoyGroup + "\\Tolvane 8.lnk")) << log;
+        EXPECT_TRUE(PathExists(decoyShortcut)) << log;
+        EXPECT_FALSE(Contains(log, kDecoyRoot)) << log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         OtherUserCase{"hiveLoaded", kOtherSid, Hive::Loaded, Programs::InProfile, false, true, true, kSuccess,
                       "shell folders read from its loaded hive"},
         OtherUserCase{"hiveOnlyOnDisk", kOtherSid, Hive::OnDisk, Programs::InProfile, false, true, true, kSuccess,
-                      "NTUSER.DAT, loaded for the moment"},
+                      "NTUSER.DAT, loaded for "},
         OtherUserCase{"programsOutsideTheProfile", kOtherSid, Hive::OnDisk, Programs::OutsideProfile, false, false,
                       false, kSuccess, "lies outside the profile folder"},
         OtherUserCase{"programsThroughALink", kOtherSid, Hive::OnDisk, Programs::ThroughALink, false, false, false,
@@ -223,8 +277,57 @@ INSTANTIATE_TEST_SUITE_P(
         OtherUserCase{"serviceProfile", kServiceSid, Hive::OnDisk, Programs::InProfile, false, false, false,
                       kSuccess, "a service profile, passed over"},
         OtherUserCase{"fileInUseInTheGroupIsNeverScheduled", kOtherSid, Hive::OnDisk, Programs::InProfile, true,
-                      false, true, kFatal, "Tolvane 8: left"}),
+                      false, true, kFatal, "Tolvane 8: left"},
+        OtherUserCase{"runsOwnWindowsFolderElsewhere", kOtherSid, Hive::OnDisk, Programs::InProfile, false, true,
+                      true, kSuccess, "(C:\\users\\second\\)", &kWindowsFolder},
+        OtherUserCase{"runsOwnMachineVariableElsewhere", kOtherSid, Hive::OnDisk, Programs::InProfile, false, true,
+                      true, kSuccess, "(C:\\users\\second\\)", &kMachineVariable}),
     ByLabel());
+
+// A run ended while it has another user's hive loaded (a deployment tool's
+// time-out) leaves nothing loaded that the next run does not clear: the next
+// run reads that user's hive again and removes their traces.
+class EndedRun : public OtherUsers {};
+
+TEST_P(EndedRun, LeavesNoHiveLoadedAfterTheNextRun) {
+    const std::string event = "Tolvane8.Test.HiveLoaded." + std::to_string(GetCurrentProcessId());
+    const UniqueHandle loadedEvent(CreateEventA(nullptr, TRUE, FALSE, event.c_str()));
+    ASSERT_TRUE(loadedEvent);
+    const ScopeExit unsetHold([] { SetEnvironmentVariableA(kHoldHiveVariable, nullptr); });
+    ASSERT_TRUE(SetEnvironmentVariableA(kHoldHiveVariable, event.c_str()));
+    {
+        StartedProcess first(ProgramBeside("Uninst.exe"), "/quiet");
+        const HANDLE waits[] = {loadedEvent.get(), first.Handle()};
+        ASSERT_EQ(WaitForMultipleObjects(2, waits, FALSE, 60000), WAIT_OBJECT_0) << "the run loaded no hive";
+        // Where the system loads no hive for a process alone (Wine), the run's own name shows it.
+        if (UnderWine()) {
+            ASSERT_EQ(RunHivesLeftLoaded().size(), 1u);
+        }
+        ASSERT_TRUE(TerminateProcess(first.Handle(), 1));
+        ASSERT_TRUE(first.HasEnded(30000));
+    }
+    const std::vector<std::string> leftBehind = RunHivesLeftLoaded();
+    if (UnderWine()) {
+        ASSERT_EQ(leftBehind.size(), 1u) << "ending the run unloaded its hive: nothing to show";
+    }
+    SetEnvironmentVariableA(kHoldHiveVariable, nullptr);
+
+    const std::string logPath = FreshLog("after-an-ended-run.log");
+    const RunResult result = Run("/quiet /log=" + logPath, {Answer::None});
+    const std::string log = ReadText(logPath);
+    EXPECT_EQ(result.exitCode, kSuccess) << log;
+    EXPECT_EQ(RunHivesLeftLoaded(), std::vector<std::string>{}) << log;
+    for (const std::string& name : leftBehind)
+        EXPECT_TRUE(Contains(log, "HKEY_USERS\\" + name + ", left loaded by a run that has ended (process ")) << log;
+    EXPECT_TRUE(Contains(log, "user " + std::string(kOtherSid) + ": done")) << log;
+    for (const auto& [path, product] : OtherTraces()) EXPECT_EQ(PathExists(path), !product) << path << "\n" << log;
+    ExpectAllProductTracesGone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndedRun,
+                         ::testing::Values(OtherUserCase{"hiveOnlyOnDisk", kOtherSid, Hive::OnDisk,
+                                                         Programs::InProfile, false, true, true, kSuccess, ""}),
+                         ByLabel());
 
 // A profile that cannot be read never ends the run: the next one is still done.
 class TwoOtherUsers : public Uninstall {

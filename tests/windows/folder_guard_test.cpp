@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "cleanup/dir_tree.h"
 #include "platform/folders.h"
 #include "support/files.h"
@@ -210,5 +213,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileFolder,
                                            ProfileCase{"insideIt", "C:\\profiles-test\\someone\\Tolvane 8", true},
                                            ProfileCase{"besideIt", "C:\\profiles-test\\other", true}),
                          ByLabel());
+
+// The profile list's paths are expanded with the system's variables, whatever
+// the process's own environment says: "<windows>" in a row stands for the
+// system's Windows folder, "<drive>" for its drive.
+struct ExpansionCase {
+    const char* label;
+    std::wstring text;
+    std::wstring expanded;  // "" : too long
+};
+void PrintTo(const ExpansionCase& c, std::ostream* os) { *os << c.label; }
+
+class SystemVariables : public ::testing::TestWithParam<ExpansionCase> {};
+
+const char kMachineVariables[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+// Variables the process sets otherwise than the system.
+constexpr const wchar_t* kLyingVariables[] = {L"SystemDrive", L"SystemRoot", L"windir", L"TolvaneTestVar",
+                                              L"TolvaneUnset"};
+
+std::wstring WithTheSystemsFolders(std::wstring text) {
+    wchar_t windows[MAX_PATH + 1] = {};
+    GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+    for (const auto& [mark, value] : {std::pair<std::wstring, std::wstring>{L"<windows>", windows},
+                                      {L"<drive>", std::wstring(windows, 2)}})
+        for (std::size_t at; (at = text.find(mark)) != std::wstring::npos;) text.replace(at, mark.size(), value);
+    return text;
+}
+
+TEST_P(SystemVariables, ExpandTheProfileListsPathsNotTheProcesssOwn) {
+    const ScopeExit restore([] {
+        for (const wchar_t* name : kLyingVariables) SetEnvironmentVariableW(name, nullptr);
+        RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kMachineVariables, "TolvaneTestVar");
+    });
+    // Whatever this process had: gone with the test, as the process's own they are beside the point.
+    for (const wchar_t* name : kLyingVariables) ASSERT_TRUE(SetEnvironmentVariableW(name, L"C:\\decoy"));
+    const char machineValue[] = "%SystemRoot%\\tolvane";
+    ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kMachineVariables, "TolvaneTestVar", REG_EXPAND_SZ, machineValue,
+                              sizeof machineValue),
+              ERROR_SUCCESS);
+
+    const ExpansionCase& c = GetParam();
+    EXPECT_EQ(SystemExpanded(WithTheSystemsFolders(c.text), MAX_PATH + 1), WithTheSystemsFolders(c.expanded));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SystemVariables,
+    ::testing::Values(ExpansionCase{"systemDrive", L"%SystemDrive%\\Users\\ana", L"<drive>\\Users\\ana"},
+                      ExpansionCase{"systemRootInAnyCase", L"%systemroot%\\ServiceProfiles", L"<windows>\\ServiceProfiles"},
+                      ExpansionCase{"windir", L"%WINDIR%", L"<windows>"},
+                      ExpansionCase{"machineVariableWithItsOwnReference", L"%TolvaneTestVar%\\x",
+                                    L"<windows>\\tolvane\\x"},
+                      ExpansionCase{"unsetStaysAsWritten", L"%TolvaneUnset%\\x", L"%TolvaneUnset%\\x"},
+                      ExpansionCase{"signThatOpensNoName", L"C:\\100%\\%SystemDrive%", L"C:\\100%\\<drive>"},
+                      ExpansionCase{"twoSigns", L"C:\\%%\\x", L"C:\\%%\\x"},
+                      ExpansionCase{"unclosed", L"C:\\%SystemDrive", L"C:\\%SystemDrive"},
+                      ExpansionCase{"noVariable", L"C:\\Users\\ana", L"C:\\Users\\ana"},
+                      ExpansionCase{"tooLongOnceExpanded", L"%SystemRoot%\\" + std::wstring(MAX_PATH - 3, L'x'), L""}),
+    ByLabel());
 
 }  // namespace
