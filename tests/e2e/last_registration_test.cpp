@@ -43,10 +43,11 @@ protected:
         MakeFolders(folder);
         ASSERT_TRUE(CopyFileA(ProgramBeside("Uninst.exe").c_str(), program.c_str(), FALSE));
         const std::string command = (c.entry == Entry::Quoted ? "\"" + program + "\"" : program) + " /quiet";
-        if (c.entry != Entry::Without)
+        if (c.entry != Entry::Without) {
             ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kEntryKey.c_str(), "UninstallString", REG_SZ,
                                       command.c_str(), static_cast<DWORD>(command.size() + 1)),
                       ERROR_SUCCESS);
+        }
         group = layout.programsDir + "\\Tolvane 8";
         shortcut = c.onDesktop ? layout.desktopDir + "\\Tolvane 8.LNK" : group + "\\Tolvane 8.lnk";
         ASSERT_TRUE(SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_READONLY));
