@@ -60,11 +60,14 @@ BENCH_ARCH ?= win64
 bench: build
 	BENCH_WRITE=$(BENCH_WRITE) bench/run.sh $(BUILD)/$(BENCH_ARCH)
 
-# Fuzzes the portable helpers natively with clang's libFuzzer, FUZZ_SECONDS per target.
+# Fuzzes the portable helpers natively with clang's libFuzzer, FUZZ_SECONDS per target,
+# or FUZZ_RUNS executions per target when given; FUZZ_TARGETS chooses targets (all by default).
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= 0
+FUZZ_TARGETS ?=
 fuzz:
 	@dpkg-query -W -f='$${Status}' clang 2>/dev/null | grep -q "install ok installed" || scripts/deps.sh clang
-	fuzz/run.sh $(FUZZ_SECONDS)
+	fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_RUNS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD)

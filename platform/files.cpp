@@ -41,12 +41,40 @@ std::string FoldedLongForm(const std::string& path) {
     return CanonicalFolderPath(result);
 }
 
-std::string FinalPathOf(HANDLE file) {
-    std::vector<char> buffer(32768);
-    const DWORD length = GetFinalPathNameByHandleA(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+namespace {
+
+// A wide path folded as the system folds wide letters, ending with a backslash.
+std::wstring FoldedWide(std::wstring path) {
+    if (path.empty()) return path;
+    CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+    return WithTrailingBackslash(path);
+}
+
+}  // namespace
+
+std::wstring FoldedWideForm(const std::string& path) {
+    if (path.size() >= MAX_PATH) return L"";
+    // Canonical in the spelling's own bytes first, as FoldedLongForm makes it.
+    const std::string canonical = CanonicalFolderPath(FullPath(path));
+    if (canonical.empty()) return L"";
+    const std::wstring full = WidePath(canonical);
+    std::vector<wchar_t> longForm(32768);
+    const DWORD length = GetLongPathNameW(full.c_str(), longForm.data(), static_cast<DWORD>(longForm.size()));
+    return FoldedWide(length > 0 && length < longForm.size() ? std::wstring(longForm.data(), length) : full);
+}
+
+std::wstring FinalPathOf(HANDLE file) {
+    std::vector<wchar_t> buffer(32768);
+    const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= buffer.size()) return "";
-    return FoldedLongForm(WithoutLongPathPrefix(std::string(buffer.data(), length)));
+    if (length == 0 || length >= buffer.size()) return L"";
+    std::wstring path(buffer.data(), length);
+    // "\\?\C:\x" is "C:\x", "\\?\UNC\server\share" is "\\server\share", as spellings have them.
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        path = L"\\\\" + path.substr(8);
+    else if (path.compare(0, 4, L"\\\\?\\") == 0)
+        path = path.substr(4);
+    return FoldedWide(path);
 }
 
 bool IdentityOf(HANDLE file, FileIdentity& identity) {

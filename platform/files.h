@@ -24,9 +24,16 @@ bool PathExists(const std::string& path);
 // "" when it is not an absolute path shorter than MAX_PATH.
 std::string FoldedLongForm(const std::string& path);
 
-// The path the handle's file or folder is reached by, behind every link, folded
-// as FoldedLongForm folds ("" when it cannot be had).
-std::string FinalPathOf(HANDLE file);
+// The same in wide form, the form FinalPathOf gives, for comparing with it: the
+// spelling's own letters, each long name as the system gives it (never through
+// the code page, whose best-fit letters would make different names read alike:
+// a fullwidth backslash reads as a backslash), in upper case as the system
+// folds wide letters, ending with a backslash; "" when FoldedLongForm gives "".
+std::wstring FoldedWideForm(const std::string& path);
+
+// The path the handle's file or folder is reached by, behind every link, read
+// in wide form and folded as FoldedWideForm folds ("" when it cannot be had).
+std::wstring FinalPathOf(HANDLE file);
 
 // Which file a handle is. Two forms, for two needs:
 // - FileIdentity, the volume and the file index, tells apart files of any two

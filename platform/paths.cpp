@@ -122,3 +122,13 @@ int FolderDepth(const std::string& canonical) {
 bool IsSameOrInside(const std::string& inner, const std::string& outer) {
     return !outer.empty() && StartsWithIgnoreCase(inner, outer);
 }
+
+bool IsSameOrInside(const std::wstring& inner, const std::wstring& outer) {
+    if (outer.empty() || inner.size() < outer.size()) return false;
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        const wchar_t a = inner[i], b = outer[i];
+        if (a != b && !(a < 128 && b < 128 && AsciiLower(static_cast<char>(a)) == AsciiLower(static_cast<char>(b))))
+            return false;
+    }
+    return true;
+}

@@ -73,3 +73,4 @@ int FolderDepth(const std::string& canonical);
 // Whether path inner is outer itself or lies below it (ASCII letter case aside);
 // both in one canonical spelling ending with a backslash.
 bool IsSameOrInside(const std::string& inner, const std::string& outer);
+bool IsSameOrInside(const std::wstring& inner, const std::wstring& outer);

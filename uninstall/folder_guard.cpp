@@ -84,7 +84,9 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir) {
 bool OpenedInstallFolderIsRemovable(const std::string& installDir,
                                     const std::vector<std::string>& protectedFolders, HANDLE top) {
     if (installDir.size() >= MAX_PATH || !InstallDirSpellingIsRemovable(installDir, protectedFolders)) return false;
-    const std::string folded = FoldedLongForm(installDir);
+    // Compared in wide form: a long name read through the code page could take
+    // a best-fit letter and read as another folder's.
+    const std::wstring folded = FoldedWideForm(installDir);
     if (folded.empty()) return false;
     FileIdentity id;
     const bool opened = top && top != INVALID_HANDLE_VALUE;
@@ -95,7 +97,7 @@ bool OpenedInstallFolderIsRemovable(const std::string& installDir,
         // A relative or empty entry would resolve against the current directory.
         const std::string canonical = CanonicalFolderPath(folder);
         if (canonical.empty()) continue;
-        const std::string kept = FoldedLongForm(canonical);
+        const std::wstring kept = FoldedWideForm(canonical);
         if (kept.empty()) continue;
         if (IsSameOrInside(kept, folded)) return false;
         if (!opened) continue;

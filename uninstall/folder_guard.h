@@ -19,7 +19,7 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir);
 // Judged by the system, on the folder opened: true only when installDir passes
 // InstallDirSpellingIsRemovable (folder_paths.h), is shorter than
 // MAX_PATH (longer, the ANSI file functions cannot take it), and neither its
-// full long spelling (letter case aside, in the code page) nor the folder that
+// full long spelling (read in wide form, letter case aside) nor the folder that
 // top is (the installation folder opened once by installDir, judged by its
 // volume and file index; null or invalid when it could not be opened) is a
 // protected folder or a folder above one. A folder that is there but could

@@ -12,15 +12,23 @@ bool InstallDirSpellingIsRemovable(const std::string& installDir, const std::vec
     return true;
 }
 
-bool IsReachedAsSpelled(const std::string& real, const std::string& spelled,
+namespace {
+
+// A folded wide path as the rule takes it: not empty, ending with a backslash.
+bool IsFolderForm(const std::wstring& path) { return !path.empty() && path.back() == L'\\'; }
+
+}  // namespace
+
+bool IsReachedAsSpelled(const std::wstring& real, const std::wstring& spelled,
                         const std::vector<ProfileRoot>& profiles) {
-    if (real.empty() || spelled.empty()) return false;
+    if (!IsFolderForm(real) || !IsFolderForm(spelled)) return false;
     // The profile folder nearest above the top, where one is.
     const ProfileRoot* nearest = nullptr;
     for (const ProfileRoot& profile : profiles) {
-        if (profile.spelled.empty() || !IsSameOrInside(spelled, profile.spelled)) continue;
+        if (!IsFolderForm(profile.spelled) || spelled.compare(0, profile.spelled.size(), profile.spelled) != 0)
+            continue;
         if (!nearest || profile.spelled.size() > nearest->spelled.size()) nearest = &profile;
     }
     if (!nearest) return real == spelled;
-    return !nearest->real.empty() && real == nearest->real + spelled.substr(nearest->spelled.size());
+    return IsFolderForm(nearest->real) && real == nearest->real + spelled.substr(nearest->spelled.size());
 }

@@ -14,11 +14,11 @@
 bool InstallDirSpellingIsRemovable(const std::string& installDir, const std::vector<std::string>& protectedFolders);
 
 // A profile folder as the machine's profile list names it, and the path it is
-// really reached by, each in one folded canonical spelling ending with a
-// backslash ("" when it cannot be had).
+// really reached by, each read and folded in wide form (platform/files.h) and
+// ending with a backslash ("" when it cannot be had).
 struct ProfileRoot {
-    std::string spelled;
-    std::string real;
+    std::wstring spelled;
+    std::wstring real;
 };
 
 // Whether a top of a removal (an installation folder, a Start-menu group, a
@@ -27,7 +27,10 @@ struct ProfileRoot {
 // must be spelled itself. The one link allowed is above a profile folder of
 // the machine's profile list (an administrator's moved profile): behind it,
 // real must be that profile's real path followed by the rest of the spelling.
-// All three in one folded canonical spelling; anything that could not be had
-// ("" on either side, or a profile's real path) is never the same.
-bool IsReachedAsSpelled(const std::string& real, const std::string& spelled,
+// All of them in one folded wide form ending with a backslash, compared letter
+// for letter (in wide form, so no best-fit letter of a code page can make two
+// paths alike); anything that could not be had ("" or no backslash at the end,
+// on either side or as a profile's real path) is never the same, and a profile
+// spelled so counts for nothing.
+bool IsReachedAsSpelled(const std::wstring& real, const std::wstring& spelled,
                         const std::vector<ProfileRoot>& profiles);

@@ -29,7 +29,7 @@ UniqueFile OpenLogFile(const std::string& path) {
     const bool plain = GetFileInformationByHandle(file.get(), &info) &&
                        !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
                        info.nNumberOfLinks == 1;
-    const std::string asked = FoldedLongForm(path);
+    const std::wstring asked = FoldedWideForm(path);
     if (plain && !asked.empty() && FinalPathOf(file.get()) == asked) return file;
     if (made) DeleteWhenClosed(file.get());  // made behind a link in the path: take it back
     return {};

@@ -176,7 +176,7 @@ bool ReadUserFolders(const std::string& sid, const std::string& profile, UserFol
 // held (opened without sharing deletion), with the path it is really reached by.
 struct PinnedFolder {
     UniqueFile handle;
-    std::string finalPath;
+    std::wstring finalPath;
 };
 
 bool Pin(const std::string& folder, PinnedFolder& pinned, std::string& why) {
@@ -211,12 +211,13 @@ bool PinInsideProfile(const std::string& folder, const std::string& profileSpell
         return false;
     }
     if (!Pin(folder, pinned, why)) return false;
-    if (!IsReachedAsSpelled(pinned.finalPath, spelled, {{profileSpelled, profile.finalPath}})) {
+    const ProfileRoot profileRoot{FoldedWideForm(profileSpelled), profile.finalPath};
+    if (!IsReachedAsSpelled(pinned.finalPath, FoldedWideForm(folder), {profileRoot})) {
         why = folder + " is reached through a link";
         return false;
     }
-    const std::string above = pinned.finalPath.substr(0, profile.finalPath.size());
-    const UniqueFile aboveHandle(CreateFileA(above.c_str(), FILE_READ_ATTRIBUTES,
+    const std::wstring above = pinned.finalPath.substr(0, profile.finalPath.size());
+    const UniqueFile aboveHandle(CreateFileW(above.c_str(), FILE_READ_ATTRIBUTES,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!aboveHandle || !IsSameFile(aboveHandle.get(), profile.handle.get())) {

@@ -14,13 +14,13 @@ namespace {
 const char kThroughLink[] = "reached through a link";
 
 // Whether the top opened by path is what path names: the one rule for every
-// top (folder_paths.h). Its real path is read from the handle; a path that
-// cannot be resolved is never the same.
+// top (folder_paths.h). Its real path is read from the handle, both in wide
+// form; a path that cannot be resolved is never the same.
 bool ReachedAsSpelled(HANDLE top, const std::string& path) {
     // Read once a run: only administrators change the profile list, and a
     // machine with many profiles would otherwise open each for every top.
     static const std::vector<ProfileRoot> profiles = ProfileRoots();
-    return IsReachedAsSpelled(FinalPathOf(top), FoldedLongForm(path), profiles);
+    return IsReachedAsSpelled(FinalPathOf(top), FoldedWideForm(path), profiles);
 }
 
 // A name of the file system as a line of the log may hold it: in the code

@@ -88,13 +88,13 @@ std::vector<ProfileRoot> ProfileRoots() {
     for (const std::string& sid : ProfileSids()) {
         std::string why;
         const std::string folder = ProfileFolderOf(sid, why);
-        const std::string spelled = FoldedLongForm(folder);
+        const std::wstring spelled = FoldedWideForm(folder);
         if (spelled.empty()) continue;
         // Followed to the end: a link above a profile folder is the administrator's.
         const UniqueFile opened(CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        roots.push_back({spelled, opened ? FinalPathOf(opened.get()) : ""});
+        roots.push_back({spelled, opened ? FinalPathOf(opened.get()) : L""});
     }
     return roots;
 }

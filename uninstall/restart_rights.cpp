@@ -13,18 +13,24 @@
 #include "platform/handles.h"
 #include "platform/paths.h"
 #include "uninstall/folder_guard.h"
+#include "uninstall/folder_rights.h"
 
 namespace {
 
 const char kTrustedInstaller[] = "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
-// The rights that change a folder or what it holds: write (in a folder: add a
-// file), append (add a folder), extended attributes and attributes, delete a
-// child, delete, change the rights, take ownership, and the generic ones that
-// hold them.
-constexpr ACCESS_MASK kChangeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
-                                      FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
-                                      GENERIC_ALL;
+// The portable judgement reads the descriptor's own values.
+static_assert(ace::kAllowed == ACCESS_ALLOWED_ACE_TYPE && ace::kDenied == ACCESS_DENIED_ACE_TYPE &&
+              ace::kDeniedObject == ACCESS_DENIED_OBJECT_ACE_TYPE &&
+              ace::kAllowedCallback == ACCESS_ALLOWED_CALLBACK_ACE_TYPE &&
+              ace::kDeniedCallback == ACCESS_DENIED_CALLBACK_ACE_TYPE &&
+              ace::kDeniedCallbackObject == ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE &&
+              ace::kInheritOnly == INHERIT_ONLY_ACE);
+static_assert(ace::kWriteData == FILE_WRITE_DATA && ace::kAppendData == FILE_APPEND_DATA &&
+              ace::kWriteEa == FILE_WRITE_EA && ace::kDeleteChild == FILE_DELETE_CHILD &&
+              ace::kWriteAttributes == FILE_WRITE_ATTRIBUTES && ace::kDelete == DELETE &&
+              ace::kWriteDac == WRITE_DAC && ace::kWriteOwner == WRITE_OWNER && ace::kGenericAll == GENERIC_ALL &&
+              ace::kGenericWrite == GENERIC_WRITE);
 
 std::string SidText(PSID sid) {
     char* text = nullptr;
@@ -45,14 +51,9 @@ bool IsAdministration(PSID sid) {
                                IsTrustedInstaller(sid));
 }
 
-const char* FirstRightIn(ACCESS_MASK mask) {
-    if (mask & (GENERIC_ALL | GENERIC_WRITE | FILE_WRITE_DATA)) return "write to it";
-    if (mask & FILE_APPEND_DATA) return "add a folder to it";
-    if (mask & FILE_DELETE_CHILD) return "delete what it holds";
-    if (mask & DELETE) return "delete it";
-    if (mask & WRITE_DAC) return "change its rights";
-    if (mask & WRITE_OWNER) return "take ownership of it";
-    return "change its attributes";
+Account AccountOf(PSID sid) {
+    if (IsAdministration(sid)) return Account::Administration;
+    return IsValidSid(sid) && IsWellKnownSid(sid, WinCreatorOwnerSid) ? Account::CreatorOwner : Account::Other;
 }
 
 constexpr NTSTATUS kNotADirectory = static_cast<NTSTATUS>(0xC0000103);
@@ -126,58 +127,42 @@ std::vector<std::wstring> NamesOf(const std::wstring& path) {
 
 }  // namespace
 
-bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, std::string& why) {
-    why.clear();
+FolderRights RightsOf(PSECURITY_DESCRIPTOR descriptor) {
+    FolderRights rights;
     PSID owner = nullptr;
     BOOL defaulted = FALSE;
-    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !owner) {
-        why = "it has no owner";
-        return false;
-    }
-    if (!IsAdministration(owner)) {
-        why = "its owner is " + SidText(owner);
-        return false;
+    if (GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner) {
+        rights.hasOwner = true;
+        rights.owner = AccountOf(owner);
+        rights.ownerName = SidText(owner);
     }
     BOOL present = FALSE;
     PACL dacl = nullptr;
-    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present || !dacl) {
-        why = "it has no DACL, so everyone may change it";
-        return false;
-    }
+    rights.hasDacl = GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) && present && dacl;
+    if (!rights.hasDacl) return rights;
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         ACE_HEADER* header = nullptr;
         if (!GetAce(dacl, i, reinterpret_cast<void**>(&header))) {
-            why = "its DACL cannot be read";
-            return false;
+            rights.daclWhole = false;
+            break;
         }
-        switch (header->AceType) {
-            case ACCESS_DENIED_ACE_TYPE:
-            case ACCESS_DENIED_OBJECT_ACE_TYPE:
-            case ACCESS_DENIED_CALLBACK_ACE_TYPE:
-            case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE:
-                continue;  // a denial takes rights away, never gives one
-            default:
-                break;
+        AccessEntry entry;
+        entry.type = header->AceType;
+        entry.flags = header->AceFlags;
+        // Every kind of entry holds its mask right after its header.
+        entry.mask = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header)->Mask;
+        if (entry.type == ACCESS_ALLOWED_ACE_TYPE || entry.type == ACCESS_ALLOWED_CALLBACK_ACE_TYPE) {
+            const PSID sid = &reinterpret_cast<ACCESS_ALLOWED_ACE*>(header)->SidStart;
+            entry.account = AccountOf(sid);
+            entry.name = SidText(sid);
         }
-        // Every other kind of entry grants what its mask holds; only the plain
-        // ones (and callback ones, laid out alike) are read for whom.
-        const auto* ace = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header);
-        if (!(ace->Mask & kChangeRights)) continue;
-        const bool plain = header->AceType == ACCESS_ALLOWED_ACE_TYPE ||
-                           header->AceType == ACCESS_ALLOWED_CALLBACK_ACE_TYPE;
-        if (!plain) {
-            why = "an entry of its DACL of type " + std::to_string(header->AceType) + " lets someone " +
-                  FirstRightIn(ace->Mask);
-            return false;
-        }
-        const PSID sid = const_cast<DWORD*>(&ace->SidStart);
-        if (IsAdministration(sid)) continue;
-        // Passed on to what the folder will hold, for whoever creates it: no right here.
-        if ((header->AceFlags & INHERIT_ONLY_ACE) && IsWellKnownSid(sid, WinCreatorOwnerSid)) continue;
-        why = SidText(sid) + " may " + FirstRightIn(ace->Mask);
-        return false;
+        rights.dacl.push_back(std::move(entry));
     }
-    return true;
+    return rights;
+}
+
+bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, std::string& why) {
+    return OnlyAdministratorsMayChange(RightsOf(descriptor), why);
 }
 
 RestartRights::RestartRights(const std::string& top) : top_(FoldedLongForm(top)) {

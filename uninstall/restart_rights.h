@@ -7,14 +7,15 @@
 
 #include <string>
 
-// Whether the security descriptor lets no one but the system, the
-// administrators and TrustedInstaller change what it guards: its owner is one
-// of them (an owner may always change the rights), and no entry of its DACL
-// grants anyone else a right to write, add a file or folder, delete, delete a
-// child, change the rights or take ownership (entries that only pass on to what
-// the folder will hold are allowed for the creator-owner). No DACL lets
-// everyone do everything; an empty one, no one but the owner. why says what
-// fails ("" when nothing does).
+#include "uninstall/folder_rights.h"
+
+// The descriptor's owner and DACL in the portable form the judgement reads
+// (folder_rights.h): each account told apart, each entry's kind, flags and mask.
+FolderRights RightsOf(PSECURITY_DESCRIPTOR descriptor);
+
+// The judgement of folder_rights.h on the descriptor (RightsOf): whether it
+// lets no one but the system, the administrators and TrustedInstaller change
+// what it guards; why says what fails ("" when nothing does).
 bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, std::string& why);
 
 // The folders from the Program Files folder that holds top (a folder the run

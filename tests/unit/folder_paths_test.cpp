@@ -54,16 +54,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Spellings as the system folds them: upper case, canonical, a trailing backslash.
 const std::vector<ProfileRoot> kProfiles = {
-    {"C:\\USERS\\ANN\\", "C:\\USERS\\ANN\\"},          // where its spelling says
-    {"C:\\USERS\\BOB\\", "D:\\MOVED\\BOB\\"},          // moved by an administrator, a link left behind
-    {"C:\\USERS\\CAT\\", ""},                          // its real path could not be had
-    {"C:\\USERS\\BOB\\NESTED\\", "E:\\NESTED\\"},      // a profile inside another: the nearer one counts
+    {L"C:\\USERS\\ANN\\", L"C:\\USERS\\ANN\\"},          // where its spelling says
+    {L"C:\\USERS\\BOB\\", L"D:\\MOVED\\BOB\\"},          // moved by an administrator, a link left behind
+    {L"C:\\USERS\\CAT\\", L""},                          // its real path could not be had
+    {L"C:\\USERS\\BOB\\NESTED\\", L"E:\\NESTED\\"},      // a profile inside another: the nearer one counts
+    {L"C:\\USERS\\DAN", L"G:\\DAN\\"},                   // not a folder's form: counts for nothing
+    {L"C:\\USERS\\EVE\\", L"F:\\EVE"},                   // its real path not a folder's form
 };
 
 struct ReachedCase {
     const char* label;
-    const char* real;     // the path the handle is really reached by
-    const char* spelled;  // the path the top was opened by
+    const wchar_t* real;     // the path the handle is really reached by
+    const wchar_t* spelled;  // the path the top was opened by
     bool reached;
 };
 void PrintTo(const ReachedCase& c, std::ostream* os) { *os << c.label; }
@@ -77,31 +79,49 @@ TEST_P(Reached, OnlyBySpellingOrBehindAProfilesOwnLink) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Reached,
     ::testing::Values(
-        ReachedCase{"asSpelled", "C:\\TOLVANE 8\\", "C:\\TOLVANE 8\\", true},
-        ReachedCase{"throughALinkAbove", "C:\\OTHER\\TOLVANE 8\\", "C:\\APPS\\TOLVANE 8\\", false},
-        ReachedCase{"sameNameElsewhere", "D:\\TOLVANE 8\\", "C:\\TOLVANE 8\\", false},
-        ReachedCase{"realUnknown", "", "C:\\TOLVANE 8\\", false},
-        ReachedCase{"spellingUnknown", "C:\\TOLVANE 8\\", "", false},
-        ReachedCase{"bothUnknown", "", "", false},
-        ReachedCase{"insideAProfileAsSpelled", "C:\\USERS\\ANN\\START\\TOLVANE 8\\",
-                    "C:\\USERS\\ANN\\START\\TOLVANE 8\\", true},
-        ReachedCase{"insideAProfileThroughALinkBelowIt", "C:\\ELSEWHERE\\TOLVANE 8\\",
-                    "C:\\USERS\\ANN\\START\\TOLVANE 8\\", false},
-        ReachedCase{"behindAMovedProfile", "D:\\MOVED\\BOB\\START\\TOLVANE 8\\",
-                    "C:\\USERS\\BOB\\START\\TOLVANE 8\\", true},
-        ReachedCase{"behindAMovedProfileByItsSpelling", "C:\\USERS\\BOB\\START\\TOLVANE 8\\",
-                    "C:\\USERS\\BOB\\START\\TOLVANE 8\\", false},
-        ReachedCase{"behindAMovedProfileThroughALinkBelowIt", "D:\\MOVED\\BOB\\ELSEWHERE\\TOLVANE 8\\",
-                    "C:\\USERS\\BOB\\START\\TOLVANE 8\\", false},
-        ReachedCase{"theMovedProfileItself", "D:\\MOVED\\BOB\\", "C:\\USERS\\BOB\\", true},
-        ReachedCase{"behindAProfileOfUnknownPath", "C:\\USERS\\CAT\\TOLVANE 8\\", "C:\\USERS\\CAT\\TOLVANE 8\\",
+        ReachedCase{"asSpelled", L"C:\\TOLVANE 8\\", L"C:\\TOLVANE 8\\", true},
+        ReachedCase{"throughALinkAbove", L"C:\\OTHER\\TOLVANE 8\\", L"C:\\APPS\\TOLVANE 8\\", false},
+        ReachedCase{"sameNameElsewhere", L"D:\\TOLVANE 8\\", L"C:\\TOLVANE 8\\", false},
+        ReachedCase{"realUnknown", L"", L"C:\\TOLVANE 8\\", false},
+        ReachedCase{"spellingUnknown", L"C:\\TOLVANE 8\\", L"", false},
+        ReachedCase{"bothUnknown", L"", L"", false},
+        ReachedCase{"insideAProfileAsSpelled", L"C:\\USERS\\ANN\\START\\TOLVANE 8\\",
+                    L"C:\\USERS\\ANN\\START\\TOLVANE 8\\", true},
+        ReachedCase{"insideAProfileThroughALinkBelowIt", L"C:\\ELSEWHERE\\TOLVANE 8\\",
+                    L"C:\\USERS\\ANN\\START\\TOLVANE 8\\", false},
+        ReachedCase{"behindAMovedProfile", L"D:\\MOVED\\BOB\\START\\TOLVANE 8\\",
+                    L"C:\\USERS\\BOB\\START\\TOLVANE 8\\", true},
+        ReachedCase{"behindAMovedProfileByItsSpelling", L"C:\\USERS\\BOB\\START\\TOLVANE 8\\",
+                    L"C:\\USERS\\BOB\\START\\TOLVANE 8\\", false},
+        ReachedCase{"behindAMovedProfileThroughALinkBelowIt", L"D:\\MOVED\\BOB\\ELSEWHERE\\TOLVANE 8\\",
+                    L"C:\\USERS\\BOB\\START\\TOLVANE 8\\", false},
+        ReachedCase{"theMovedProfileItself", L"D:\\MOVED\\BOB\\", L"C:\\USERS\\BOB\\", true},
+        ReachedCase{"behindAProfileOfUnknownPath", L"C:\\USERS\\CAT\\TOLVANE 8\\", L"C:\\USERS\\CAT\\TOLVANE 8\\",
                     false},
-        ReachedCase{"behindTheNearerOfTwoProfiles", "E:\\NESTED\\TOLVANE 8\\",
-                    "C:\\USERS\\BOB\\NESTED\\TOLVANE 8\\", true},
-        ReachedCase{"notBehindTheFartherOfTwoProfiles", "D:\\MOVED\\BOB\\NESTED\\TOLVANE 8\\",
-                    "C:\\USERS\\BOB\\NESTED\\TOLVANE 8\\", false},
-        ReachedCase{"aNameThatOnlyStartsLikeAProfile", "C:\\USERS\\BOBBY\\TOLVANE 8\\",
-                    "C:\\USERS\\BOBBY\\TOLVANE 8\\", true}),
+        ReachedCase{"behindTheNearerOfTwoProfiles", L"E:\\NESTED\\TOLVANE 8\\",
+                    L"C:\\USERS\\BOB\\NESTED\\TOLVANE 8\\", true},
+        ReachedCase{"notBehindTheFartherOfTwoProfiles", L"D:\\MOVED\\BOB\\NESTED\\TOLVANE 8\\",
+                    L"C:\\USERS\\BOB\\NESTED\\TOLVANE 8\\", false},
+        ReachedCase{"aNameThatOnlyStartsLikeAProfile", L"C:\\USERS\\BOBBY\\TOLVANE 8\\",
+                    L"C:\\USERS\\BOBBY\\TOLVANE 8\\", true},
+        // Letters a code page best-fits, or lacks, are other letters: no look-alike is the same.
+        ReachedCase{"fullwidthBackslashIsNoSeparator", L"C:\\APPS\uFF3CTOLVANE 8\\", L"C:\\APPS\\TOLVANE 8\\",
+                    false},
+        ReachedCase{"fullwidthLettersAreOtherLetters", L"C:\\\uFF34\uFF2F\uFF2C\uFF36\uFF21\uFF2E\uFF25 8\\",
+                    L"C:\\TOLVANE 8\\", false},
+        ReachedCase{"lettersOutsideTheCodePageAreNoQuestionMarks", L"C:\\USERS\\\u0418\u0412\u0410\u041D\\",
+                    L"C:\\USERS\\????\\", false},
+        ReachedCase{"differentLettersOutsideTheCodePage", L"C:\\\u6771\u4EAC\\TOLVANE 8\\",
+                    L"C:\\\u5927\u962A\\TOLVANE 8\\", false},
+        ReachedCase{"lettersOutsideTheCodePageAsSpelled", L"C:\\\u6771\u4EAC\\TOLVANE 8\\",
+                    L"C:\\\u6771\u4EAC\\TOLVANE 8\\", true},
+        ReachedCase{"behindAMovedProfileOnlyWithTheSameRest", L"D:\\MOVED\\BOB\\START\uFF3CTOLVANE 8\\",
+                    L"C:\\USERS\\BOB\\START\\TOLVANE 8\\", false},
+        ReachedCase{"noBackslashAtTheEnd", L"C:\\TOLVANE 8", L"C:\\TOLVANE 8", false},
+        ReachedCase{"behindAProfileSpelledWithoutBackslash", L"C:\\USERS\\DANA\\TOLVANE 8\\",
+                    L"C:\\USERS\\DANA\\TOLVANE 8\\", true},
+        ReachedCase{"behindAProfileWhoseRealPathHasNoBackslash", L"F:\\EVETOLVANE 8\\",
+                    L"C:\\USERS\\EVE\\TOLVANE 8\\", false}),
     ByLabel());
 
 }  // namespace

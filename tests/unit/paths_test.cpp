@@ -106,4 +106,17 @@ TEST(SameOrInside, ComparesWholeNamesIgnoringCase) {
     EXPECT_FALSE(IsSameOrInside("C:\\A\\", ""));
 }
 
+// The wide form, as the folder guard compares real long names: ASCII case aside,
+// every other letter only itself (a fullwidth backslash is no separator).
+TEST(SameOrInside, InWideFormComparesEveryOtherLetterAsItself) {
+    EXPECT_TRUE(IsSameOrInside(std::wstring(L"C:\\A\\B\\"), L"c:\\a\\"));
+    EXPECT_TRUE(IsSameOrInside(std::wstring(L"C:\\\u0418\\B\\"), L"C:\\\u0418\\"));
+    EXPECT_FALSE(IsSameOrInside(std::wstring(L"C:\\A\uFF3CB\\"), L"C:\\A\\"));
+    EXPECT_FALSE(IsSameOrInside(std::wstring(L"C:\\\uFF21\\"), L"C:\\A\\"));
+    EXPECT_FALSE(IsSameOrInside(std::wstring(L"C:\\\u00C4\\"), L"C:\\\u00E4\\"));
+    EXPECT_FALSE(IsSameOrInside(std::wstring(L"C:\\\u0141\\"), L"C:\\\u0041\\"));
+    EXPECT_FALSE(IsSameOrInside(std::wstring(L"C:\\A\\"), L"C:\\A\\B\\"));
+    EXPECT_FALSE(IsSameOrInside(std::wstring(L"C:\\A\\"), L""));
+}
+
 }  // namespace

@@ -113,6 +113,71 @@ bool Holds(const std::vector<std::string>& folders, const std::string& folder) {
     return false;
 }
 
+// Names the code page reads alike: a best-fit letter (a fullwidth backslash reads
+// as a backslash, a fullwidth letter as the letter) or letters it lacks (each a
+// question mark). The real path of each, read from its handle, is its own, and
+// no folder is reached as spelled by its look-alike's spelling.
+struct LookAlikeCase {
+    const char* label;
+    const wchar_t* name;       // a folder below the test's own (a chain of them where it holds a backslash)
+    const wchar_t* lookAlike;  // another one, which the code page reads as name
+};
+void PrintTo(const LookAlikeCase& c, std::ostream* os) { *os << c.label; }
+
+class RealPath : public ::testing::TestWithParam<LookAlikeCase> {};
+
+// path as the ANSI functions read it: in the code page, best-fit letters and all.
+std::string InCodePage(const std::wstring& path) {
+    const int size = WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), text.data(), size, nullptr,
+                            nullptr);
+    return text;
+}
+
+UniqueFile OpenFolderW(const std::wstring& path) {
+    return UniqueFile(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+TEST_P(RealPath, TellsApartNamesTheCodePageReadsAlike) {
+    const std::string base = "C:\\real-path-test\\";
+    const ScopeExit removeFolders([&] { ForceRemoveTree(base); });
+    MakeFolders(base);
+    const std::wstring wideBase = WidePath(base), name = GetParam().name, lookAlike = GetParam().lookAlike;
+    ASSERT_EQ(InCodePage(name), InCodePage(lookAlike)) << "the code page tells them apart: nothing to test";
+    for (const std::wstring& folder : {name, lookAlike}) {
+        for (std::size_t end = 0; end != std::wstring::npos;) {
+            end = folder.find(L'\\', end + 1);
+            CreateDirectoryW((wideBase + folder.substr(0, end)).c_str(), nullptr);
+        }
+    }
+    const UniqueFile opened = OpenFolderW(wideBase + name), other = OpenFolderW(wideBase + lookAlike);
+    ASSERT_TRUE(opened && other);
+
+    const std::wstring real = FinalPathOf(opened.get());
+    std::wstring expected = wideBase + name + L"\\";
+    CharUpperBuffW(expected.data(), static_cast<DWORD>(expected.size()));
+    EXPECT_EQ(real, expected);
+    EXPECT_NE(real, FinalPathOf(other.get()));
+    // The look-alike spelled in the code page, where it can be: the folder it names is reached so, the other is not.
+    const std::string spelling = base + InCodePage(lookAlike);
+    if (CanonicalFolderPath(spelling).empty()) return;
+    EXPECT_TRUE(IsReachedAsSpelled(FinalPathOf(other.get()), FoldedWideForm(spelling), {}));
+    EXPECT_FALSE(IsReachedAsSpelled(real, FoldedWideForm(spelling), {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealPath,
+    ::testing::Values(LookAlikeCase{"fullwidthBackslash", L"a\uFF3Cb", L"a\\b"},
+                      LookAlikeCase{"fullwidthLetters", L"\uFF34\uFF2F\uFF2C", L"TOL"},
+                      LookAlikeCase{"cyrillic", L"\u0418\u0432\u0430\u043D", L"\u041F\u0435\u0442\u0440"},
+                      LookAlikeCase{"cjk", L"\u6771\u4EAC", L"\u5927\u962A"}),
+    ByLabel());
+
 // Each folder Windows names for the user and for all users, read from the registry.
 TEST(ProtectedFolders, HoldEveryShellFolderOfTheUserAndOfAllUsers) {
     const auto folders = ProtectedFolders("");
