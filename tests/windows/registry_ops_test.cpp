@@ -146,7 +146,12 @@ TEST_F(RegistryOps, DeleteKeyRemovesAThousandSubkeys) {
 // below the last; only a full path of more than 32,767 characters is refused).
 // The walk must not use the stack for each level.
 TEST_F(RegistryOps, DeleteKeyRemovesAKeyNestedFarDeeperThanWindowsAllows) {
-    constexpr int kLevels = 40000;
+    // Twenty times the 512 levels Windows allows, and more than a walk down the
+    // call stack would survive. No deeper: Wine's server grows slower with the
+    // depth, and every program of the prefix waits on it; at 40,000 levels the
+    // 32-bit build's case ran past ten minutes, and the runs of Uninst.exe
+    // beside it timed out.
+    constexpr int kLevels = 10240;
     scratch.CreateKey("deep");
     UniqueHKey key = OpenKey(HKEY_CURRENT_USER, scratch.Sub("deep"), KEY_ALL_ACCESS);
     ASSERT_TRUE(key);
