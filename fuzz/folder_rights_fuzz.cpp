@@ -13,16 +13,6 @@
 
 namespace {
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    uint8_t Next() {
-        if (size == 0) return 0;
-        --size;
-        return *data++;
-    }
-};
-
 // The rights that change a folder itself or what it holds, one by one.
 constexpr uint32_t kEachChangeRight[] = {0x2,     0x4,     0x10,       0x40,      0x100,
                                          0x10000, 0x40000, 0x80000, 0x10000000, 0x40000000};
@@ -33,7 +23,7 @@ constexpr uint32_t kEachOtherRight[] = {0x1, 0x8, 0x20, 0x80, 0x20000, 0x100000,
 bool Denies(uint8_t type) { return type == 1 || type == 6 || type == 10 || type == 12; }
 bool NamesItsAccount(uint8_t type) { return type == 0 || type == 9; }
 
-uint32_t MaskFrom(Input& in) {
+uint32_t MaskFrom(FuzzInput& in) {
     const uint8_t how = in.Next();
     uint32_t mask = 0;
     if (how < 32) {  // any mask at all
@@ -48,7 +38,7 @@ uint32_t MaskFrom(Input& in) {
     return mask;
 }
 
-AccessEntry EntryFrom(Input& in, int index) {
+AccessEntry EntryFrom(FuzzInput& in, int index) {
     static constexpr uint8_t kTypes[] = {0, 1, 5, 6, 9, 10, 11, 12, 2, 3, 4, 7, 8, 13, 17, 0};
     AccessEntry entry;
     const uint8_t type = in.Next();
@@ -97,7 +87,7 @@ bool Judged(const FolderRights& rights) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in{data, size};
+    FuzzInput in{data, size};
     FolderRights rights;
     const uint8_t head = in.Next();
     rights.hasOwner = (head & 1) != 0;

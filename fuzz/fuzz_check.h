@@ -17,3 +17,15 @@
 inline std::string BytesOf(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
+
+// The input, read a byte at a time (zeros once it is used up), for the targets
+// that build structured values from it.
+struct FuzzInput {
+    const uint8_t* data;
+    size_t size;
+    uint8_t Next() {
+        if (size == 0) return 0;
+        --size;
+        return *data++;
+    }
+};

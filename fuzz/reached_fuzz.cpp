@@ -13,24 +13,13 @@
 
 namespace {
 
-// The input, read a byte at a time (zeros once it is used up).
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    uint8_t Next() {
-        if (size == 0) return 0;
-        --size;
-        return *data++;
-    }
-};
-
 // Names, with letters a code page best-fits or lacks, and their look-alikes.
 const wchar_t* const kNames[16] = {
     L"A",      L"B",  L"AB",          L"USERS", L"\uFF3C", L"A\uFF3CB", L"\uFF21", L"\u0418\u0412",
     L"??",     L"?",  L"\u6771\u4EAC", L"..",    L" ",      L"A.",       L"a",      L"\u5927\u962A"};
 const wchar_t* const kRoots[4] = {L"C:", L"D:", L"\\\\S\\H", L"C:\uFF3C"};
 
-std::wstring Names(Input& in) {
+std::wstring Names(FuzzInput& in) {
     std::wstring names;
     for (int count = in.Next() % 4; count > 0; --count) {
         const uint8_t pick = in.Next();
@@ -46,7 +35,7 @@ std::wstring Names(Input& in) {
 }
 
 // A folder's form ("C:\A\B\"), now and then without its last backslash.
-std::wstring Path(Input& in) {
+std::wstring Path(FuzzInput& in) {
     const uint8_t pick = in.Next();
     std::wstring path = std::wstring(kRoots[pick % 4]) + L"\\" + Names(in);
     if (pick >= 224) path.pop_back();
@@ -103,7 +92,7 @@ std::wstring LookAlike(std::wstring path, uint8_t at) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in{data, size};
+    FuzzInput in{data, size};
     std::vector<ProfileRoot> profiles(in.Next() % 4);
     for (ProfileRoot& profile : profiles) {
         profile.spelled = Path(in);
