@@ -11,9 +11,11 @@
 //     same removal deletes, is gone: so it lets go a moment after the removal
 //     reached it, however long the remover took to start.
 //
-// The test that starts it probes the file until an open fails with a sharing
-// violation; a probe that happens to hold the file at the moment of this open
-// makes it fail the same way, so that failure is retried for a while.
+// With /share-delete it sets the event Local\UninstTestSharingHolder.PID once it
+// holds the file. Without, the test that starts it probes the file until an
+// open fails with a sharing violation; a probe that happens to hold the file at
+// the moment of this open makes it fail the same way, so that failure is
+// retried for a while.
 #include <windows.h>
 
 #include <cstdlib>
@@ -60,6 +62,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     if (at != __argc - 1) return 2;
     HANDLE file = Hold(__argv[at], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? 4 : 3;
+    // Says it holds the file by an event named for this process: a probe of
+    // the file itself would have to refuse sharing with this open, and could
+    // keep it from ever succeeding.
+    const std::string ready = "Local\\UninstTestSharingHolder." + std::to_string(GetCurrentProcessId());
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, ready.c_str());
+    if (!held || !SetEvent(held)) return 5;
     if (onceGone.empty()) Sleep(INFINITE);
     while (GetFileAttributesA(onceGone.c_str()) != INVALID_FILE_ATTRIBUTES) Sleep(5);
     Sleep(letGoAfterMs);

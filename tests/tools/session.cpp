@@ -219,13 +219,12 @@ StartedProcess StartSharingHolder(const std::string& path, const std::string& on
     const std::string letGo =
         onceGone.empty() ? "" : " /let-go " + std::to_string(letGoAfterMs) + " \"" + onceGone + "\"";
     StartedProcess holder(ProgramBeside("file_holder.exe"), "/share-delete" + letGo + " \"" + path + "\"");
-    for (int i = 0; i < 500 && !holder.HasEnded(0); ++i) {
-        // It shares everything: only an open that refuses to share reading with it fails.
-        const UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file && GetLastError() == ERROR_SHARING_VIOLATION) return holder;
-        Sleep(20);
-    }
+    // It says so by an event: a probe of the file would have to refuse sharing
+    // reading with it, and probing in step with its tries kept it from ever opening.
+    const std::string name = "Local\\UninstTestSharingHolder." + std::to_string(holder.Id());
+    const UniqueHandle held(CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
+    for (int i = 0; held && i < 500 && !holder.HasEnded(0); ++i)
+        if (WaitForSingleObject(held.get(), 20) == WAIT_OBJECT_0) return holder;
     const std::string how = holder.HasEnded(0) ? " (it ended with " + std::to_string(holder.ExitCode()) + ")" : "";
     throw std::runtime_error("file_holder.exe did not take " + path + " sharing its deletion" + how);
 }
