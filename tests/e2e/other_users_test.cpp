@@ -300,14 +300,14 @@ TEST_P(EndedRun, LeavesNoHiveLoadedAfterTheNextRun) {
         const HANDLE waits[] = {loadedEvent.get(), first.Handle()};
         ASSERT_EQ(WaitForMultipleObjects(2, waits, FALSE, 60000), WAIT_OBJECT_0) << "the run loaded no hive";
         // Where the system loads no hive for a process alone (Wine), the run's own name shows it.
-        if (UnderWine()) {
+        if (IsWine()) {
             ASSERT_EQ(RunHivesLeftLoaded().size(), 1u);
         }
         ASSERT_TRUE(TerminateProcess(first.Handle(), 1));
         ASSERT_TRUE(first.HasEnded(30000));
     }
     const std::vector<std::string> leftBehind = RunHivesLeftLoaded();
-    if (UnderWine()) {
+    if (IsWine()) {
         ASSERT_EQ(leftBehind.size(), 1u) << "ending the run unloaded its hive: nothing to show";
     }
     SetEnvironmentVariableA(kHoldHiveVariable, nullptr);

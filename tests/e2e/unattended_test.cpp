@@ -543,13 +543,13 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, RightsOnTheWay,
     ::testing::Values(
         RightsOnTheWayCase{"usersMayWriteInTheInstallationFolder", "",
-                           "O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)",
+                           "O:BAD:" ADMINISTRATORS_ONLY_ENTRIES "(A;OICI;0x1301bf;;;BU)",
                            "C:\\PROGRAM FILES\\TOLVANE 8\\: S-1-5-32-545 may write to it"},
         RightsOnTheWayCase{"usersMayAddAFolderToASubfolder", "data\\",
-                           "O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;;0x4;;;BU)",
+                           "O:BAD:" ADMINISTRATORS_ONLY_ENTRIES "(A;;0x4;;;BU)",
                            "a folder inside C:\\PROGRAM FILES\\TOLVANE 8\\: S-1-5-32-545 may add a folder to it"},
         RightsOnTheWayCase{"programFilesOwnedByAUser", "..\\",
-                           "O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                           "O:S-1-5-21-1-2-3-1001D:" ADMINISTRATORS_ONLY_ENTRIES,
                            "C:\\PROGRAM FILES\\: its owner is S-1-5-21-1-2-3-1001"}),
     ByLabel());
 

@@ -7,10 +7,9 @@
 
 #include "../support/files.h"
 #include "../support/restart.h"
-#include "../support/wine.h"
+#include "platform/folders.h"
 #include "../tools/installation.h"
 #include "../tools/session.h"
-#include "uninstall/restart_rights.h"
 
 inline bool operator==(const SeenDialog& a, const SeenDialog& b) {
     return a.caption == b.caption && a.text == b.text && a.buttons == b.buttons;
@@ -38,7 +37,7 @@ constexpr DWORD kSuccess = 0, kCancelled = 1602, kFatal = 1603, kNotInstalled = 
 // What finds and starts the uninstaller (the installation record and the
 // uninstall entry): a run that leaves something of the product keeps them.
 // Under Wine that includes a link to a folder, which Windows removes as itself
-// (see the tree walk): there it stays, and counts as left (UnderWine).
+// (see the tree walk): there it stays, and counts as left (IsWine).
 inline bool IsRegistration(const Trace& t) {
     return t.Label() == "HKLM\\Software\\QX8" ||
            t.Label() == "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QX8";
@@ -69,19 +68,8 @@ protected:
         ClearInstallation(layout);
         ClearPendingDeletions();
         for (const std::string& file : filesOfTheTest) DeleteFileA(file.c_str());
-        SetEnvironmentVariableA(kFolderRightsVariable, nullptr);
+        ClearFolderRights();
     }
-
-    // Wine keeps no access lists (it makes each folder's up, owned by its user):
-    // the runs take each folder's rights from here instead, only administrators'
-    // unless named in others ("FOLDER|SDDL" lines, FOLDER with a trailing backslash).
-    static void SetFolderRights(const std::vector<std::string>& others) {
-        std::string lines;
-        for (const std::string& line : others) lines += line + "\n";
-        lines += std::string("*|") + kAdministratorsOnlySddl;
-        SetEnvironmentVariableA(kFolderRightsVariable, lines.c_str());
-    }
-    static constexpr const char* kAdministratorsOnlySddl = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
     // A file the test makes outside the installation (a log): deleted in TearDown,
     // so that a failed ASSERT_* does not leave it behind.

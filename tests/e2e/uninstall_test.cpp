@@ -199,7 +199,7 @@ TEST_F(Uninstall, LinkLoopInTheInstallationFolderEndsAndNothingOutsideIsTouched)
     EXPECT_TRUE(PathExists(links::kTargetDeeperFile));
     EXPECT_TRUE(PathExists(links::kGuardOther));
     ExpectTraces([&](const Trace& t) {
-        return t.path.rfind(layout.installDir, 0) == 0 || (UnderWine() && IsRegistration(t));
+        return t.path.rfind(layout.installDir, 0) == 0 || (IsWine() && IsRegistration(t));
     });
 }
 
@@ -315,7 +315,7 @@ TEST_P(LinkedFolder, LeavesWhatTheLinkLeadsToAndTheRestOfTheRunGoesOn) {
     EXPECT_TRUE(PathExists(links::TargetSubFile(target)));
     // The run went on past the link: the shortcuts and the registry traces are gone.
     const std::string kept = *c.programs ? layout.programsDir + "\\Tolvane 8" : layout.installDir;
-    ExpectTraces([&](const Trace& t) { return t.path.rfind(kept, 0) == 0 || (UnderWine() && IsRegistration(t)); });
+    ExpectTraces([&](const Trace& t) { return t.path.rfind(kept, 0) == 0 || (IsWine() && IsRegistration(t)); });
 }
 
 INSTANTIATE_TEST_SUITE_P(

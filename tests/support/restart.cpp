@@ -1,3 +1,5 @@
+// What waits for the next restart, the folders set aside for it, and folder
+// rights as the tests read them and give them to the run (restart.h).
 #include "restart.h"
 
 #include <windows.h>
@@ -5,10 +7,10 @@
 #include <sddl.h>
 
 #include "files.h"
-#include "wine.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
 #include "platform/token.h"
+#include "uninstall/restart_rights.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ void RemoveSetAsideFolders() {
 
 std::string AdministratorsOnlyAccess() {
     const std::string inherited = " (inherited by what it holds)";
-    return UnderWine() ? "allow system" + inherited + ", allow " + OwnSid() + inherited
+    return IsWine() ? "allow system" + inherited + ", allow " + OwnSid() + inherited
                 : "protected, allow system" + inherited + ", allow administrators" + inherited;
 }
 
@@ -116,3 +118,12 @@ std::string AccessOf(const std::string& path) {
     }
     return access;
 }
+
+void SetFolderRights(const std::vector<std::string>& others) {
+    std::string lines;
+    for (const std::string& line : others) lines += line + "\n";
+    lines += std::string("*|") + kAdministratorsOnlySddl;
+    SetEnvironmentVariableA(kFolderRightsVariable, lines.c_str());
+}
+
+void ClearFolderRights() { SetEnvironmentVariableA(kFolderRightsVariable, nullptr); }

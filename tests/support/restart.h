@@ -27,3 +27,16 @@ std::string AccessOf(const std::string& path);
 // granting the system and the file's owner (there the test's own user, an
 // administrator), and any other access shows as an entry for everyone.
 std::string AdministratorsOnlyAccess();
+
+// The entries of a DACL that let no one but the system and the administrators
+// change a folder (a macro, to build other descriptors on), and the whole
+// descriptor of such a folder.
+#define ADMINISTRATORS_ONLY_ENTRIES "(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
+inline constexpr char kAdministratorsOnlySddl[] = "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES;
+
+// Wine keeps no access lists (it makes each folder's up, owned by its user):
+// the run under test takes each folder's rights from its environment instead,
+// only administrators' unless named in others ("FOLDER|SDDL" lines, FOLDER with
+// a trailing backslash), until ClearFolderRights.
+void SetFolderRights(const std::vector<std::string>& others = {});
+void ClearFolderRights();

@@ -8,7 +8,7 @@
 #include "support/link_trees.h"
 #include "tools/session.h"
 #include "support/test_names.h"
-#include "support/wine.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ TEST_P(DirTreeTopLink, IsRemovedItselfAndNothingBehindItIsTouched) {
     // opens what it leads to (see cleanup/dir_tree.cpp), so the link is never
     // deleted through that handle, which would reach the folder behind it: there
     // it stays, still a link, and the report says so with that reason.
-    const bool stays = UnderWine();
+    const bool stays = IsWine();
     const DWORD after = GetFileAttributesA(links::kTop.c_str());
     EXPECT_EQ(after != INVALID_FILE_ATTRIBUTES, stays) << (stays ? "the link went" : "the link stayed");
     if (stays) {

@@ -7,12 +7,12 @@
 
 #include "platform/handles.h"
 #include "uninstall/restart_rights.h"
+#include "support/restart.h"
 #include "support/test_names.h"
 
 namespace {
 
 #define TRUSTED_INSTALLER "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"
-#define ADMINS_ONLY "(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
 
 struct RightsCase {
     const char* label;
@@ -41,32 +41,32 @@ TEST_P(Rights, AreJudgedByOwnerAndEveryEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Descriptors, Rights,
     ::testing::Values(
-        RightsCase{"administratorsOnly", "O:BAD:P" ADMINS_ONLY, true, ""},
-        RightsCase{"ownedBySystem", "O:SYD:P" ADMINS_ONLY, true, ""},
+        RightsCase{"administratorsOnly", kAdministratorsOnlySddl, true, ""},
+        RightsCase{"ownedBySystem", "O:SYD:P" ADMINISTRATORS_ONLY_ENTRIES, true, ""},
         // Program Files as Windows makes it.
         RightsCase{"programFiles",
                    "O:" TRUSTED_INSTALLER "D:PAI(A;;FA;;;" TRUSTED_INSTALLER ")(A;CIIO;GA;;;" TRUSTED_INSTALLER
                    ")(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)(A;OICIIO;GA;;;BA)(A;;0x1200a9;;;BU)"
                    "(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;S-1-15-2-1)(A;OICIIO;GXGR;;;S-1-15-2-1)",
                    true, ""},
-        RightsCase{"usersReadAndRun", "O:BAD:P" ADMINS_ONLY "(A;OICI;0x1200a9;;;BU)", true, ""},
-        RightsCase{"usersDenied", "O:BAD:P(D;OICI;FA;;;BU)" ADMINS_ONLY, true, ""},
-        RightsCase{"usersMayWrite", "O:BAD:P" ADMINS_ONLY "(A;OICI;0x1301bf;;;BU)", false, "S-1-5-32-545 may write"},
-        RightsCase{"usersMayAddAFile", "O:BAD:P" ADMINS_ONLY "(A;;0x2;;;BU)", false, "S-1-5-32-545 may write"},
-        RightsCase{"usersMayAddAFolder", "O:BAD:P" ADMINS_ONLY "(A;;0x4;;;BU)", false,
+        RightsCase{"usersReadAndRun", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;OICI;0x1200a9;;;BU)", true, ""},
+        RightsCase{"usersDenied", "O:BAD:P(D;OICI;FA;;;BU)" ADMINISTRATORS_ONLY_ENTRIES, true, ""},
+        RightsCase{"usersMayWrite", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;OICI;0x1301bf;;;BU)", false, "S-1-5-32-545 may write"},
+        RightsCase{"usersMayAddAFile", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;;0x2;;;BU)", false, "S-1-5-32-545 may write"},
+        RightsCase{"usersMayAddAFolder", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;;0x4;;;BU)", false,
                    "S-1-5-32-545 may add a folder"},
-        RightsCase{"usersMayDeleteAChild", "O:BAD:P" ADMINS_ONLY "(A;;0x40;;;BU)", false,
+        RightsCase{"usersMayDeleteAChild", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;;0x40;;;BU)", false,
                    "may delete what it holds"},
-        RightsCase{"usersMayDelete", "O:BAD:P" ADMINS_ONLY "(A;;SD;;;BU)", false, "may delete it"},
-        RightsCase{"usersMayChangeTheRights", "O:BAD:P" ADMINS_ONLY "(A;;WD;;;BU)", false, "may change its rights"},
-        RightsCase{"usersMayTakeOwnership", "O:BAD:P" ADMINS_ONLY "(A;;WO;;;BU)", false, "may take ownership"},
-        RightsCase{"everyoneGenericWrite", "O:BAD:P" ADMINS_ONLY "(A;;GW;;;WD)", false, "S-1-1-0 may write"},
-        RightsCase{"inheritOnlyCreatorOwner", "O:BAD:P" ADMINS_ONLY "(A;OICIIO;GA;;;CO)", true, ""},
-        RightsCase{"inheritOnlyUsers", "O:BAD:P" ADMINS_ONLY "(A;OICIIO;GA;;;BU)", false, "S-1-5-32-545 may write"},
-        RightsCase{"creatorOwnerHere", "O:BAD:P" ADMINS_ONLY "(A;;FA;;;CO)", false, "S-1-3-0 may write"},
-        RightsCase{"aUserAsTheOwner", "O:S-1-5-21-1-2-3-1001D:P" ADMINS_ONLY, false,
+        RightsCase{"usersMayDelete", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;;SD;;;BU)", false, "may delete it"},
+        RightsCase{"usersMayChangeTheRights", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;;WD;;;BU)", false, "may change its rights"},
+        RightsCase{"usersMayTakeOwnership", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;;WO;;;BU)", false, "may take ownership"},
+        RightsCase{"everyoneGenericWrite", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;;GW;;;WD)", false, "S-1-1-0 may write"},
+        RightsCase{"inheritOnlyCreatorOwner", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;OICIIO;GA;;;CO)", true, ""},
+        RightsCase{"inheritOnlyUsers", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;OICIIO;GA;;;BU)", false, "S-1-5-32-545 may write"},
+        RightsCase{"creatorOwnerHere", "O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;;FA;;;CO)", false, "S-1-3-0 may write"},
+        RightsCase{"aUserAsTheOwner", "O:S-1-5-21-1-2-3-1001D:P" ADMINISTRATORS_ONLY_ENTRIES, false,
                    "its owner is S-1-5-21-1-2-3-1001"},
-        RightsCase{"noOwner", "D:P" ADMINS_ONLY, false, "no owner"},
+        RightsCase{"noOwner", "D:P" ADMINISTRATORS_ONLY_ENTRIES, false, "no owner"},
         RightsCase{"emptyDacl", "O:BAD:P", true, ""},
         RightsCase{"noDacl", "O:BA", false, "no DACL"},
         // What Wine makes up of a Unix mode: the folder is its user's.
