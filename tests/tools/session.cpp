@@ -1,3 +1,5 @@
+// Running programs as a user would (session.h): started, their dialogs
+// answered, their windows found, and the helper programs started and awaited.
 #include "session.h"
 
 #include <tlhelp32.h>
@@ -189,12 +191,16 @@ int CountWindows(const std::string& className, DWORD processId) {
 }
 
 StartedProcess StartWindowOwner(const std::string& className) {
-    StartedProcess owner(ProgramBeside("window_owner.exe"), className);
+    return StartWindowOwner(className, ProgramBeside("window_owner.exe"));
+}
+
+StartedProcess StartWindowOwner(const std::string& className, const std::string& program) {
+    StartedProcess owner(program, className);
     for (int i = 0; i < 500 && CountWindows(className, owner.Id()) == 0; ++i) {
         if (owner.HasEnded(20)) break;
     }
     if (CountWindows(className, owner.Id()) == 0)
-        throw std::runtime_error("window_owner.exe made no window of class " + className);
+        throw std::runtime_error(program + " made no window of class " + className);
     return owner;
 }
 

@@ -89,7 +89,9 @@ bool WaitForDialog(const StartedProcess& process, DWORD timeoutMs = 30000);
 
 // Starts window_owner.exe with a top-level window of className and waits until
 // that window exists.
+// program: a copy of window_owner.exe elsewhere (a running program of the product).
 StartedProcess StartWindowOwner(const std::string& className);
+StartedProcess StartWindowOwner(const std::string& className, const std::string& program);
 
 // Starts file_holder.exe on path and waits until it holds the file (or the
 // folder that exists there) open without sharing (an open of ours is refused).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/app.h"
 #include "platform/files.h"
@@ -15,7 +16,6 @@
 #include "tools/session.h"
 #include "uninstall/own_file.h"
 #include "uninstall/product_traces.h"
-#include "uninstall/restart_rights.h"
 #include "uninstall/run_log.h"
 #include "support/test_names.h"
 
@@ -24,10 +24,39 @@ namespace {
 // In Program Files, where what is in use may wait for the restart.
 const char kFolder[] = "C:\\Program Files\\own-file-test";
 
-// Wine keeps no access lists: every folder's are taken to be only administrators'.
-void SetAdministratorsOnlyRights() {
-    SetEnvironmentVariableA(kFolderRightsVariable, "*|O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
-}
+// The installation folder with programs of its own running, removed after the
+// test with what it left for the restart, whatever the test did.
+class OwnFileFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetFolderRights();
+        ClearPendingDeletions();
+    }
+    void TearDown() override {
+        running.clear();
+        SetOwnFileOnAnotherVolume(false);
+        ClearFolderRights();
+        RemoveSetAsideFolders();
+        ClearPendingDeletions();
+        ForceRemoveTree(kFolder);
+    }
+    // A copy of window_owner.exe at path, started, and running once its window exists.
+    void StartProgramAt(const std::string& path, const std::string& windowClass) {
+        MakeFolders(path.substr(0, path.find_last_of('\\')));
+        if (!CopyFileA(ProgramBeside("window_owner.exe").c_str(), path.c_str(), FALSE))
+            throw std::runtime_error("window_owner.exe could not be copied to " + path);
+        running.push_back(StartWindowOwner(windowClass, path));
+    }
+    // The uninstaller, running from the program at path.
+    static Uninstaller RunningFrom(const std::string& path) {
+        FileIdentity identity;
+        if (!IdentityOf(path, identity)) throw std::runtime_error("no identity for " + path);
+        return Uninstaller{identity, true};
+    }
+    std::vector<StartedProcess> running;
+};
+
+class OwnFileOnly : public OwnFileFolder {};
 
 struct MoveCase {
     const char* label;
@@ -37,22 +66,12 @@ struct MoveCase {
 };
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.label; }
 
-class OwnFile : public ::testing::TestWithParam<MoveCase> {
+class OwnFile : public OwnFileFolder, public ::testing::WithParamInterface<MoveCase> {
 protected:
     void SetUp() override {
-        SetAdministratorsOnlyRights();
-        ClearPendingDeletions();
+        OwnFileFolder::SetUp();
         WriteTextFile(std::string(kFolder) + "\\data\\a.txt", "a");
         WriteTextFile(std::string(kFolder) + "\\b.txt", "b");
-        MakeFolders(std::string(kFolder) + "\\bin");
-        ASSERT_TRUE(CopyFileA(ProgramBeside("window_owner.exe").c_str(), own.c_str(), FALSE));
-    }
-    void TearDown() override {
-        SetOwnFileOnAnotherVolume(false);
-        SetEnvironmentVariableA(kFolderRightsVariable, nullptr);
-        RemoveSetAsideFolders();
-        ClearPendingDeletions();
-        ForceRemoveTree(kFolder);
     }
     const std::string own = std::string(kFolder) + "\\bin\\Owner.exe";
     const std::string stays = std::string(kFolder) + "\\data\\stays.txt";
@@ -61,14 +80,9 @@ protected:
 TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
     const MoveCase& c = GetParam();
     if (c.otherStays) WriteTextFile(stays, "read-only", FILE_ATTRIBUTE_READONLY);
-    std::vector<StartedProcess> running;
-    running.emplace_back(own, "TOwnFileTest");
-    Sleep(300);
-    ASSERT_FALSE(running.back().HasEnded());
+    StartProgramAt(own, "TOwnFileTest");
     ASSERT_FALSE(DeleteFileA(own.c_str())) << "a running program's file could be deleted";
-    FileIdentity identity;
-    ASSERT_TRUE(IdentityOf(own, identity));
-    const Uninstaller uninstaller{identity, true};
+    const Uninstaller uninstaller = RunningFrom(own);
 
     SetOwnFileOnAnotherVolume(c.otherVolume);
     RunLog log;
@@ -114,24 +128,10 @@ INSTANTIATE_TEST_SUITE_P(Volumes, OwnFile,
 // Where nothing can be left for deletion at the restart (the system's list of
 // them is no list), the program's own file is not moved out to stay there for
 // good: it stays in its folder, as a file in use, and counts as left.
-TEST(OwnFileOnly, StaysWhereItIsWhenItsDeletionCannotWaitForTheRestart) {
-    SetAdministratorsOnlyRights();
-    ClearPendingDeletions();
-    const ScopeExit cleanup([] {
-        SetEnvironmentVariableA(kFolderRightsVariable, nullptr);
-        ClearPendingDeletions();
-        ForceRemoveTree(kFolder);
-    });
+TEST_F(OwnFileOnly, StaysWhereItIsWhenItsDeletionCannotWaitForTheRestart) {
     const std::string own = std::string(kFolder) + "\\bin\\Owner.exe";
-    MakeFolders(std::string(kFolder) + "\\bin");
-    ASSERT_TRUE(CopyFileA(ProgramBeside("window_owner.exe").c_str(), own.c_str(), FALSE));
-    std::vector<StartedProcess> running;
-    running.emplace_back(own, "TOwnFileUnlisted");
-    Sleep(300);
-    ASSERT_FALSE(running.back().HasEnded());
-    FileIdentity identity;
-    ASSERT_TRUE(IdentityOf(own, identity));
-    const Uninstaller uninstaller{identity, true};
+    StartProgramAt(own, "TOwnFileUnlisted");
+    const Uninstaller uninstaller = RunningFrom(own);
     const DWORD notAList = 1;
     ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
                               "PendingFileRenameOperations", REG_DWORD, &notAList, sizeof notAList),
@@ -151,28 +151,14 @@ TEST(OwnFileOnly, StaysWhereItIsWhenItsDeletionCannotWaitForTheRestart) {
 
 // Another program running from the folder, and a file held open there, are
 // files in use like any other: only the running program's own file is moved.
-TEST(OwnFileOnly, AnotherRunningProgramOfTheFolderIsAFileInUse) {
-    SetAdministratorsOnlyRights();
-    ClearPendingDeletions();
-    const ScopeExit cleanup([] {
-        SetEnvironmentVariableA(kFolderRightsVariable, nullptr);
-        RemoveSetAsideFolders();
-        ClearPendingDeletions();
-        ForceRemoveTree(kFolder);
-    });
+TEST_F(OwnFileOnly, AnotherRunningProgramOfTheFolderIsAFileInUse) {
     const std::string other = std::string(kFolder) + "\\Other.exe";
-    MakeFolders(kFolder);
-    ASSERT_TRUE(CopyFileA(ProgramBeside("window_owner.exe").c_str(), other.c_str(), FALSE));
     const std::string held = std::string(kFolder) + "\\held.dat";
     WriteTextFile(held, "in use");
-    std::vector<StartedProcess> running;
     running.push_back(StartFileHolder(held));
-    running.emplace_back(other, "TOwnFileOther");
-    Sleep(300);
-    ASSERT_FALSE(running.back().HasEnded());
-    FileIdentity identity;  // the uninstaller's own file lies elsewhere
-    ASSERT_TRUE(IdentityOf(ProgramBeside("window_owner.exe"), identity));
-    const Uninstaller uninstaller{identity, true};
+    StartProgramAt(other, "TOwnFileOther");
+    // The uninstaller's own file lies elsewhere.
+    const Uninstaller uninstaller = RunningFrom(ProgramBeside("window_owner.exe"));
 
     RunLog log;
     const std::vector<Removal> removals = RemoveProductFolder(kFolder, true, log, &uninstaller);
