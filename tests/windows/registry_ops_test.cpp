@@ -1,3 +1,5 @@
+// Registry removal and reading under Wine, in a scratch key: trees of any depth
+// and any names, values, data of the wrong type, registry links left as links.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -18,32 +20,6 @@ protected:
         return ReadRegString(HKEY_CURRENT_USER, scratch.Path(), name);
     }
 };
-
-TEST_F(RegistryOps, DeleteKeyRemovesThreeLevelsAndLeavesSiblings) {
-    scratch.SetString("target", "top", "1");
-    scratch.SetString("target\\a", "v", "2");
-    scratch.SetString("target\\a\\b", "v", "3");
-    scratch.SetString("target\\a\\b\\c", "v", "4");
-    scratch.CreateKey("target\\a\\b2\\c2");
-    scratch.CreateKey("target\\z");
-    scratch.SetString("targetSibling", "v", "stays");
-    scratch.SetString("", "value", "stays");
-
-    DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("target"));
-
-    EXPECT_FALSE(scratch.KeyExists("target"));
-    EXPECT_TRUE(scratch.KeyExists("targetSibling"));
-    EXPECT_TRUE(scratch.ValueExists("targetSibling", "v"));
-    EXPECT_TRUE(scratch.ValueExists("", "value"));
-}
-
-TEST_F(RegistryOps, DeleteKeyOfAbsentKeyChangesNothing) {
-    scratch.SetString("present", "v", "stays");
-    DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("absent"));
-    DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("absent\\deeper"));
-    EXPECT_TRUE(scratch.ValueExists("present", "v"));
-    EXPECT_TRUE(scratch.KeyExists(""));
-}
 
 TEST_F(RegistryOps, DeleteValueRemovesOnlyThatValue) {
     scratch.SetString("", "gone", "x");
@@ -204,35 +180,46 @@ TEST_F(RegistryOps, ValuesNamedWithBytesFrom0x80To0xFFAreReadAndDeletedByName) {
     }
 }
 
+// A key goes with everything below it, at every level, and nothing beside it
+// (a sibling whose name starts with its own, the scratch key's own value) goes.
 // What DeleteRegKey returns is the status of the removal of the key itself, as
 // a removal by name gives it, whether the key is a tree, a leaf or absent.
-struct DeleteStatusCase {
+struct DeleteKeyCase {
     const char* label;
-    const char* made;     // below the scratch key ("" for none)
+    std::vector<const char*> made;  // keys below the scratch key, each with a value
+    std::vector<const char*> bare;  // keys below the scratch key, with none
     const char* deleted;
     LONG status;
 };
-void PrintTo(const DeleteStatusCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const DeleteKeyCase& c, std::ostream* os) { *os << c.label; }
 
-class RegistryDeleteStatus : public RegistryOps, public ::testing::WithParamInterface<DeleteStatusCase> {};
+class RegistryDeleteKey : public RegistryOps, public ::testing::WithParamInterface<DeleteKeyCase> {};
 
-TEST_P(RegistryDeleteStatus, IsTheStatusOfTheKeyItself) {
-    const DeleteStatusCase& c = GetParam();
-    if (*c.made) scratch.SetString(c.made, "v", "x");
-    scratch.SetString("sibling", "v", "stays");
+TEST_P(RegistryDeleteKey, GoesWholeAloneAndReturnsTheStatusOfTheKeyItself) {
+    const DeleteKeyCase& c = GetParam();
+    for (const char* key : c.made) scratch.SetString(key, "v", "x");
+    for (const char* key : c.bare) scratch.CreateKey(key);
+    scratch.SetString("targetSibling", "v", "stays");
+    scratch.SetString("", "value", "stays");
 
     EXPECT_EQ(DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub(c.deleted)), c.status);
 
     EXPECT_FALSE(scratch.KeyExists(c.deleted));
-    EXPECT_TRUE(scratch.ValueExists("sibling", "v"));
+    EXPECT_TRUE(scratch.ValueExists("targetSibling", "v"));
+    EXPECT_TRUE(scratch.ValueExists("", "value"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RegistryDeleteStatus,
-    ::testing::Values(DeleteStatusCase{"tree", "target\\a\\b", "target", ERROR_SUCCESS},
-                      DeleteStatusCase{"leaf", "target", "target", ERROR_SUCCESS},
-                      DeleteStatusCase{"absent", "", "absent", ERROR_FILE_NOT_FOUND},
-                      DeleteStatusCase{"absentBelowAbsent", "", "absent\\deeper", ERROR_FILE_NOT_FOUND}),
+    Cases, RegistryDeleteKey,
+    ::testing::Values(
+        DeleteKeyCase{"threeLevels",
+                      {"target", "target\\a", "target\\a\\b", "target\\a\\b\\c"},
+                      {"target\\a\\b2\\c2", "target\\z"},
+                      "target",
+                      ERROR_SUCCESS},
+        DeleteKeyCase{"leaf", {"target"}, {}, "target", ERROR_SUCCESS},
+        DeleteKeyCase{"absent", {"present"}, {}, "absent", ERROR_FILE_NOT_FOUND},
+        DeleteKeyCase{"absentBelowAbsent", {"present"}, {}, "absent\\deeper", ERROR_FILE_NOT_FOUND}),
     ByLabel());
 
 }  // namespace
