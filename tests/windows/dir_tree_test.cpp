@@ -1,3 +1,5 @@
+// Directory tree removal under Wine: what goes and what stays, links never
+// followed, names the code page cannot spell, files in use and held a moment.
 #include <gtest/gtest.h>
 
 #include "cleanup/dir_tree.h"
@@ -47,17 +49,6 @@ TEST_F(DirTree, EmptyArgumentDoesNothing) {
     ExpectOutsideUntouched();
 }
 
-TEST_F(DirTree, HiddenSystemAndDotNamedEntriesGo) {
-    scratch.MakeFile("dir\\hidden.txt", FILE_ATTRIBUTE_HIDDEN);
-    scratch.MakeFile("dir\\system.txt", FILE_ATTRIBUTE_SYSTEM);
-    scratch.MakeFile("dir\\both.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    scratch.MakeFile("dir\\.cfg");
-    scratch.MakeFile("dir\\..x\\inner.txt");
-    scratch.MakeFile("dir\\noextension");
-    RemoveDirTree(scratch.Sub("dir"));
-    EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-}
-
 TEST_F(DirTree, ReadOnlyFileStaysWithTheFoldersAboveIt) {
     scratch.MakeFile("dir\\a\\b\\locked.txt", FILE_ATTRIBUTE_READONLY);
     scratch.MakeFile("dir\\a\\b\\free.txt");
@@ -71,17 +62,63 @@ TEST_F(DirTree, ReadOnlyFileStaysWithTheFoldersAboveIt) {
     EXPECT_EQ(CurrentDir(), outside);
 }
 
-TEST_F(DirTree, ThreeLevelsGoAndTheCurrentDirectoryIsRestored) {
-    scratch.MakeFile("dir\\1.txt");
-    scratch.MakeFile("dir\\l1\\2.txt");
-    scratch.MakeFile("dir\\l1\\l2\\3.txt");
-    scratch.MakeFile("dir\\l1\\l2\\l3\\4.txt");
-    scratch.MakeDir("dir\\l1\\l2\\l3\\empty");
+// Trees that go whole, planted below "dir": nothing of them stays, and the
+// current directory (outside them) and what is beside them stay as they are.
+struct WholeTreeCase {
+    const char* label;
+    void (*plant)(const ScratchDir& scratch);
+};
+void PrintTo(const WholeTreeCase& c, std::ostream* os) { *os << c.label; }
+
+class DirTreeWhole : public DirTree, public ::testing::WithParamInterface<WholeTreeCase> {};
+
+TEST_P(DirTreeWhole, GoesAndTheCurrentDirectoryStays) {
+    ASSERT_NO_FATAL_FAILURE(GetParam().plant(scratch));
     RemoveDirTree(scratch.Sub("dir"));
     EXPECT_FALSE(PathExists(scratch.Sub("dir")));
     EXPECT_EQ(CurrentDir(), outside);
     ExpectOutsideUntouched();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirTreeWhole,
+    ::testing::Values(
+        WholeTreeCase{"threeLevels",
+                      [](const ScratchDir& scratch) {
+                          scratch.MakeFile("dir\\1.txt");
+                          scratch.MakeFile("dir\\l1\\2.txt");
+                          scratch.MakeFile("dir\\l1\\l2\\3.txt");
+                          scratch.MakeFile("dir\\l1\\l2\\l3\\4.txt");
+                          scratch.MakeDir("dir\\l1\\l2\\l3\\empty");
+                      }},
+        WholeTreeCase{"hiddenSystemAndDotNamedEntries",
+                      [](const ScratchDir& scratch) {
+                          scratch.MakeFile("dir\\hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+                          scratch.MakeFile("dir\\system.txt", FILE_ATTRIBUTE_SYSTEM);
+                          scratch.MakeFile("dir\\both.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+                          scratch.MakeFile("dir\\.cfg");
+                          scratch.MakeFile("dir\\..x\\inner.txt");
+                          scratch.MakeFile("dir\\noextension");
+                      }},
+        WholeTreeCase{"tenThousandFilesInOneFolder",
+                      [](const ScratchDir& scratch) {
+                          scratch.MakeFile("dir\\sub\\inner.txt");
+                          for (int i = 0; i < 10000; ++i) {
+                              const std::string path = scratch.Sub("dir\\file-" + std::to_string(i) + ".dat");
+                              const UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+                              ASSERT_TRUE(file) << path;
+                          }
+                      }},
+        WholeTreeCase{"namesWithEveryByteFrom0x80To0xFF",
+                      [](const ScratchDir& scratch) {
+                          for (int byte = 0x80; byte <= 0xFF; ++byte) {
+                              const std::string name(1, static_cast<char>(byte));
+                              scratch.MakeFile("dir\\file " + name + ".txt");
+                              scratch.MakeFile("dir\\folder " + name + "\\" + name + name);
+                          }
+                      }}),
+    ByLabel());
 
 TEST_F(DirTree, MissingDirChangesNothing) {
     RemoveDirTree(scratch.Sub("absent"));
@@ -402,31 +439,6 @@ TEST_F(DirTree, WalkNeverChangesTheCurrentDirectory) {
     for (const std::wstring& current : seen) EXPECT_EQ(current, Wide(outside));
 }
 
-TEST_F(DirTree, TenThousandFilesInOneFolderAllGo) {
-    scratch.MakeFile("many\\sub\\inner.txt");
-    for (int i = 0; i < 10000; ++i) {
-        const std::string path = scratch.Sub("many\\file-" + std::to_string(i) + ".dat");
-        const UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(file) << path;
-    }
-    RemoveDirTree(scratch.Sub("many"));
-    EXPECT_FALSE(PathExists(scratch.Sub("many")));
-    EXPECT_EQ(CurrentDir(), outside);
-    ExpectOutsideUntouched();
-}
-
-TEST_F(DirTree, NamesWithEveryByteFrom0x80To0xFFGo) {
-    for (int byte = 0x80; byte <= 0xFF; ++byte) {
-        const std::string name(1, static_cast<char>(byte));
-        scratch.MakeFile("high\\file " + name + ".txt");
-        scratch.MakeFile("high\\folder " + name + "\\" + name + name);
-    }
-    RemoveDirTree(scratch.Sub("high"));
-    EXPECT_FALSE(PathExists(scratch.Sub("high")));
-    ExpectOutsideUntouched();
-}
-
 // Names that the ANSI code page cannot hold come through FindFirstFileA as the
 // code page's nearest letters: fullwidth dots and backslashes read as "..\..",
 // a fullwidth "..." as "...", CJK and emoji as "?", fullwidth letters as plain
@@ -598,12 +610,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Only a file in use may wait for the restart: why its deletion was refused, as
-// the system says it. A denial of the right to delete it (which Windows' error
-// codes merge with a running program's file) stays a denial at the restart.
+// Which refusals of a file's deletion mean that another program has it (so that
+// it may wait for the restart), as the system states them; the rest stay refusals.
 struct RefusalCase {
     const char* label;
-    long status;
+    unsigned long status;  // the NTSTATUS of the refused deletion
     bool inUse;
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
@@ -611,19 +622,23 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
 class FileRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(FileRefusal, WaitsForTheRestartOnlyWhenTheFileIsInUse) {
-    EXPECT_EQ(IsFileInUse(GetParam().status), GetParam().inUse);
+    EXPECT_EQ(IsFileInUse(static_cast<long>(GetParam().status)), GetParam().inUse);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, FileRefusal,
-    ::testing::Values(RefusalCase{"heldWithoutSharing", static_cast<long>(0xC0000043), true},
-                      RefusalCase{"aRunningProgram", static_cast<long>(0xC0000121), true},
-                      RefusalCase{"locked", static_cast<long>(0xC0000054), true},
-                      RefusalCase{"lockNotGranted", static_cast<long>(0xC0000055), true},
-                      RefusalCase{"noRightToDelete", static_cast<long>(0xC0000022), false},
-                      RefusalCase{"deletePending", static_cast<long>(0xC0000056), false},
-                      RefusalCase{"gone", static_cast<long>(0xC0000034), false},
-                      RefusalCase{"deleted", 0, false}),
+    ::testing::Values(RefusalCase{"heldWithoutSharing", 0xC0000043, true},   // STATUS_SHARING_VIOLATION
+                      RefusalCase{"aRunningProgram", 0xC0000121, true},      // STATUS_CANNOT_DELETE
+                      RefusalCase{"locked", 0xC0000054, true},               // STATUS_FILE_LOCK_CONFLICT
+                      RefusalCase{"lockNotGranted", 0xC0000055, true},       // STATUS_LOCK_NOT_GRANTED
+                      RefusalCase{"noRightToDelete", 0xC0000022, false},     // STATUS_ACCESS_DENIED
+                      RefusalCase{"deletePending", 0xC0000056, false},       // STATUS_DELETE_PENDING
+                      RefusalCase{"gone", 0xC0000034, false},                // STATUS_OBJECT_NAME_NOT_FOUND
+                      RefusalCase{"pathGone", 0xC000003A, false},            // STATUS_OBJECT_PATH_NOT_FOUND
+                      RefusalCase{"folderNotEmpty", 0xC0000101, false},      // STATUS_DIRECTORY_NOT_EMPTY
+                      RefusalCase{"writeProtected", 0xC00000A2, false},      // STATUS_MEDIA_WRITE_PROTECTED
+                      RefusalCase{"diskFull", 0xC000007F, false},            // STATUS_DISK_FULL
+                      RefusalCase{"deleted", 0, false}),                     // STATUS_SUCCESS
     ByLabel());
 
 }  // namespace
