@@ -1,3 +1,5 @@
+// File helpers for tests (files.h): writing, reading and removing files and
+// folders of the prefix with plain Win32 calls.
 #include "files.h"
 
 #include <fstream>

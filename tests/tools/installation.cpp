@@ -1,3 +1,5 @@
+// The planted installation (installation.h): its files, keys and shortcuts,
+// its look-alike neighbours, and the inventory of what is there.
 #include "installation.h"
 
 #include <stdexcept>

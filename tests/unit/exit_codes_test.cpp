@@ -1,3 +1,5 @@
+// The exit code of a run: from how it ended and what stayed, told only to an
+// unattended run, and for errors and a run refused for another one in progress.
 #include <gtest/gtest.h>
 
 #include "uninstall/exit_codes.h"

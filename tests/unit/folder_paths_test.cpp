@@ -1,3 +1,5 @@
+// The installation folder's path judged before anything is removed: which
+// folders the guard refuses, and when a folder is reached by its spelling.
 #include <gtest/gtest.h>
 
 #include "tests/support/test_names.h"

@@ -1,3 +1,5 @@
+// Who may change a folder, judged from its owner and DACL entries as plain
+// values: only the system and the administrators may, or the folder is refused.
 #include <gtest/gtest.h>
 
 #include "tests/support/test_names.h"

@@ -1,3 +1,5 @@
+// Path helpers: trailing backslashes, the long-path prefix, parents, entry
+// names, the one canonical spelling, and same-or-inside comparisons.
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"

@@ -1,3 +1,4 @@
+// The command line's switches (asking, /quiet, /log) read from the whole line.
 #include <gtest/gtest.h>
 
 #include "uninstall/run_options.h"

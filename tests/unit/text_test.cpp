@@ -1,3 +1,5 @@
+// Text helpers: command-line splitting, the program a command line starts,
+// blanks, and the application title made from the file name.
 #include <gtest/gtest.h>
 
 #include <set>

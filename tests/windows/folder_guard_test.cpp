@@ -1,3 +1,5 @@
+// The folder guard under Wine: the folder judged by its opened handle, not by
+// its spelling; real paths of look-alike names; the protected shell folders.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The Windows tests' scratch key and folder (scratch.h): made for the running
+// test and removed after it.
 #include "scratch.h"
 
 #include <gtest/gtest.h>
