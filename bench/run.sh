@@ -10,7 +10,7 @@
 #              BENCH_LARGE=1 adds 200,000 files to the growth rows,
 #              BENCH_PARTS="syscalls" (not by default) counts the system calls of
 #              a removal, in the program and in the Wine server (strace),
-#              BENCH_WRITE=1 also writes the tables to bench/results.md.
+#              BENCH_WRITE=1 also writes the tables into bench/results.md (bench/write-figures).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -388,6 +388,7 @@ table=$(
 echo
 echo "$table"
 if [ "${BENCH_WRITE:-0}" = 1 ]; then
-  { echo "# Bench results"; echo; echo "Made on $(date -u +%Y-%m-%d) by \`bench/run.sh ${build#"$root"/}\`, what \`make bench\` runs, with BENCH_PARTS=\"$parts\" BENCH_ROUNDS=$rounds BENCH_LARGE=${BENCH_LARGE:-0}; the goals, and whether this run meets them, are for a hand to add (a run writes only its tables)."; echo; echo "$table"; } >"$here/results.md"
-  echo "written to bench/results.md"
+  { echo "Made on $(date -u +%Y-%m-%d) by \`bench/run.sh ${build#"$root"/}\` with BENCH_PARTS=\"$parts\" BENCH_ROUNDS=$rounds BENCH_LARGE=${BENCH_LARGE:-0}."
+    echo; echo "$table"; echo; } | "$here/write-figures" "$here/results.md"
+  echo "written to bench/results.md (its figures; the goals and notes stay)"
 fi
