@@ -92,7 +92,7 @@ files_part() {
   done
   rm -rf "$B/template"
   row "RemoveDirTree, 20,000 files in 2,000 folders" "$(fmt "$(median <"$data/files.ours")") ms" "" ""
-  ran before && row "the walk before it went through handles (through the current directory)" "$(fmt "$(median <"$data/files.before")") ms" "" "" || true
+  ran before && row "the walk through the current directory, not through handles" "$(fmt "$(median <"$data/files.before")") ms" "" "" || true
   row "naive recursive delete (full paths, FindFirstFileA, DeleteFileA, RemoveDirectoryA, no checks)" "$(fmt "$(median <"$data/files.naive")") ms" "" ""
   ran rd && row "cmd /c rd /s /q, net of cmd's start ($(fmt "$(median <"$data/files.rdstart")") ms)" "$(fmt "$(median <"$data/files.rd")") ms" "" "" || true
   ran floor && row "rm -rf, native (floor)" "$(fmt "$(median <"$data/files.floor")") ms" "" "" || true
@@ -272,7 +272,7 @@ requests_part() {
   for how in ours before naive; do
     case $how in
       ours) label="RemoveDirTree" ;;
-      before) label="the walk before it went through handles" ;;
+      before) label="the walk through the current directory" ;;
       naive) label="naive recursive delete" ;;
     esac
     file=$(per_unit "$data/count.$how.a" "$data/count.$how.b" 1000)
