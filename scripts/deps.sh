@@ -71,7 +71,6 @@ qemu_user() {
 
 emulator() {
   # Only where the 32-bit programs run neither natively nor emulated.
-  local mode
   mode=$("$here/win32-mode")
   case $mode in none:*) ;; *) return 0 ;; esac
   echo "installing: qemu-user, to run the 32-bit programs under emulation (${mode#none: })"

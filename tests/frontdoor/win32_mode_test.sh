@@ -4,8 +4,8 @@
 # loader seam and a qemu-i386 of the test's own first on the PATH: a loader
 # that starts, one that starts only where qemu-i386 is registered (inside the
 # emulator's namespace), one refused everywhere, one missing; an answer told
-# by a caller, taken as told. Then `make demo`, which asks it, refusing
-# DEMO_ARCH=win32 with its reason.
+# by a caller, taken as told. Then the callers: `make test`'s runner with each
+# answer, and `make demo` refusing DEMO_ARCH=win32 with its reason.
 # Usage: win32_mode_test.sh WORK
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -65,7 +65,7 @@ for row in "${cases[@]}"; do
   [ "$told" = - ] && told=
   rm -f "$work/loader.calls"
   status=0
-  said=$(PATH="$work/qemu-$qemu:$PATH" UNINST_WINE32="$work/$loader" UNINST_WIN32_MODE="$told" UNINST_WIN32_EMULATED= \
+  said=$(PATH="$work/qemu-$qemu:$PATH" UNINST_WINE32="$work/$loader" UNINST_WIN32_MODE="$told" UNINST_WIN32_EMULATED='' \
     "$root/scripts/$script" 2>&1 </dev/null) || status=$?
   if [ "$status" -ne "$want" ]; then
     fail "$name: $script ended with $status, not $want; it said: $said"
@@ -79,10 +79,42 @@ for row in "${cases[@]}"; do
   ran=$((ran + 1))
 done
 
+# `make test`'s runner takes each answer, over builds with no tests (nothing of
+# Wine starts): its first line says it, under "emulated" the run goes on inside
+# the emulator's namespace, and its last paragraph says what of the 32-bit build ran.
+mkdir -p "$work/builds/win64" "$work/builds/win32/tests/static" || exit 1
+for d in win64 win32 win32/tests/static; do : >"$work/builds/$d/CTestTestfile.cmake"; done
+runs=(
+  "starts|any|make test: the 32-bit build's programs run natively|"
+  "registered|emulate|make test: the 32-bit build's programs run under emulation, since $kernel: qemu-i386 9.2 ($work/qemu-9.2/qemu-i386-static), registered for this run only|EMULATED: the 32-bit build (build/win32, the shipped program) ran under qemu-i386 9.2"
+  "refused|any|make test: the 32-bit build's programs will not be run: $kernel, and they cannot be emulated: $work/refused is refused under|NOT TESTED: the 32-bit build (build/win32, the shipped program) was not run on this machine:"
+)
+for row in "${runs[@]}"; do
+  IFS='|' read -r loader needs first last <<<"$row"
+  if [ "$needs" = emulate ] && [ "$can_emulate" = no ]; then
+    echo "skipped make test with the loader $loader: binfmt_misc cannot be mounted in a user namespace here"
+    continue
+  fi
+  status=0
+  said=$(PATH="$work/qemu-9.2:$PATH" UNINST_WINE32="$work/$loader" UNINST_WIN32_MODE='' UNINST_WIN32_EMULATED='' \
+    TEST_KEEP_PREFIXES=1 TEST_LIST_DIR="$work/list-$loader" "$root/scripts/test.sh" "$work/builds" 2>&1 </dev/null) ||
+    status=$?
+  paragraphs=$(grep -E '^(EMULATED|NOT TESTED): ' <<<"$said")
+  if [ "$status" -ne 0 ] || [[ "$(head -n 1 <<<"$said")" != "$first"* ]]; then
+    fail "make test with the loader $loader: status $status, and it said: $said"
+  elif [ -z "$last" ] && [ -n "$paragraphs" ]; then
+    fail "make test with the loader $loader: a closing paragraph where every test ran: $paragraphs"
+  elif [ -n "$last" ] && [[ "$paragraphs" != "$last"* ]]; then
+    fail "make test with the loader $loader: no closing paragraph \"$last...\": $said"
+  else
+    echo "make test with the loader $loader: $(head -n 1 <<<"$said")"
+  fi
+done
+
 # `make demo` takes the answer: DEMO_ARCH=win32 where the 32-bit build cannot run
 # is refused at once, with the reason (-o build: nothing is built).
 status=0
-said=$(PATH="$work/qemu-7.2:$PATH" UNINST_WINE32="$work/refused" UNINST_WIN32_MODE= \
+said=$(PATH="$work/qemu-7.2:$PATH" UNINST_WINE32="$work/refused" UNINST_WIN32_MODE='' \
   make -s -C "$root" -o build demo DEMO_ARCH=win32 BUILD="$work/no-build" 2>&1 </dev/null) || status=$?
 if [ "$status" -eq 0 ] || [[ "$said" != *"make demo: DEMO_ARCH=win32 cannot run here: $kernel, and they cannot be emulated: $old"* ]]; then
   fail "make demo DEMO_ARCH=win32 without 32-bit programs: status $status, and it said: $said"
