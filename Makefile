@@ -25,9 +25,9 @@ test: build
 
 # Uninst.exe on a planted installation in a fresh sandboxed prefix (build/demoprefix);
 # DEMO_ARGS=/y passes its switch, INTERACTIVE=1 (with DISPLAY) leaves its boxes to you.
-# The shipped 32-bit program, as scripts/win32-mode says it runs here, else the
-# 64-bit build, each after a line saying why (docs/development.md#machines-that-run-no-32-bit-programs).
-# DEMO_ARCH=win64 or win32 chooses.
+# The shipped 32-bit program as scripts/win32-mode says it runs here, else the
+# 64-bit build; a line says why when it is not run natively
+# (docs/development.md#machines-that-run-no-32-bit-programs). DEMO_ARCH=win64 or win32 chooses.
 DEMO_ARCH ?=
 demo: build
 	@arch="$(DEMO_ARCH)"; run=; mode=; \

@@ -9,6 +9,7 @@
 #                         or emulated, fail at once (for a pipeline that must
 #                         not ship an untested build)
 #   UNINST_WINE32         the 32-bit Wine loader (scripts/win32-runs: a seam)
+#   UNINST_WIN32_MODE     the answer of scripts/win32-mode, asked when unset
 #   CTEST_ARGS            further arguments of ctest (e.g. "-R ^win64/Uninstall")
 #   TEST_LIST_DIR         where CTest's top list is written and run (default BUILD_ROOT)
 #   TEST_KEEP_PREFIXES=1  use the builds' prefixes as they are instead of anew
