@@ -16,35 +16,32 @@ build: deps
 	  -DUNINST_WIN64_BUILD=$(abspath $(BUILD)/win64)
 	cmake --build $(BUILD)/win32 -j2
 
-# Every test of both builds, each in a fresh sandboxed prefix of its own
-# (build/win64/wineprefix, build/win32/wineprefix: the 32-bit programs run there
-# under WoW64), in one CTest run whose test names start with their build. On a
-# machine whose kernel runs no 32-bit programs: the same under emulation
-# (qemu-i386, registered for the run only), the 32-bit build's chosen cases
-# only; where that cannot be set up, the 64-bit build's tests and the 32-bit
-# build's checks that start no program, and a closing word on what was not run
-# (REQUIRE_WIN32=1 makes that a failure). See scripts/test.sh.
+# Every test of both builds, each in a fresh sandboxed prefix of its own, in one
+# CTest run whose test names start with their build; the 32-bit build's as
+# scripts/win32-mode says it runs here (docs/development.md#machines-that-run-no-32-bit-programs;
+# REQUIRE_WIN32=1 makes "not at all" a failure).
 test: build
 	REQUIRE_WIN32="$(REQUIRE_WIN32)" scripts/test.sh $(BUILD)
 
 # Uninst.exe on a planted installation in a fresh sandboxed prefix (build/demoprefix);
 # DEMO_ARGS=/y passes its switch, INTERACTIVE=1 (with DISPLAY) leaves its boxes to you.
-# The shipped 32-bit program by default; on a machine whose kernel runs no 32-bit
-# programs, under emulation (scripts/win32-emulator: qemu-i386 registered for the
-# demo only), after a line saying so and why it is slow; where that cannot be set
-# up, the 64-bit build after a line saying why. DEMO_ARCH=win64 or win32 chooses.
+# The shipped 32-bit program as scripts/win32-mode says it runs here, else the
+# 64-bit build; a line says why when it is not run natively
+# (docs/development.md#machines-that-run-no-32-bit-programs). DEMO_ARCH=win64 or win32 chooses.
 DEMO_ARCH ?=
 demo: build
-	@arch="$(DEMO_ARCH)"; run=; \
-	if ! why=$$(scripts/win32-runs) && [ "$$arch" != win64 ]; then \
-	  if emu=$$(scripts/win32-emulator check); then \
-	    echo "make demo: the shipped 32-bit program runs under emulation (qemu-i386, registered for this demo only), since $$why;"; \
+	@arch="$(DEMO_ARCH)"; run=; mode=; \
+	if [ "$$arch" != win64 ]; then mode=$$(scripts/win32-mode); fi; \
+	case "$$mode" in \
+	  emulated:*) \
+	    echo "make demo: the shipped 32-bit program runs under emulation (qemu-i386, registered for this demo only), since $${mode#*: };"; \
 	    echo "  each start of a 32-bit program then takes seconds (the emulator translates Wine's start-up code anew every time)"; \
-	    run="scripts/win32-emulator run"; why=yes; \
-	  elif [ "$$arch" = win32 ]; then echo "make demo: DEMO_ARCH=win32 cannot run here: $$why, and $$emu" >&2; exit 1; \
-	  else echo "make demo: showing the 64-bit build, since $$why, and $$emu"; arch=win64; fi; \
-	fi; \
-	UNINST_WIN32_RUNS="$${why:-yes}" DEMO_ARGS="$(DEMO_ARGS)" INTERACTIVE="$(INTERACTIVE)" $$run scripts/demo.sh $(BUILD)/$${arch:-win32}
+	    run="scripts/win32-emulator run" ;; \
+	  none:*) \
+	    if [ "$$arch" = win32 ]; then echo "make demo: DEMO_ARCH=win32 cannot run here: $${mode#*: }" >&2; exit 1; fi; \
+	    echo "make demo: showing the 64-bit build, since $${mode#*: }"; arch=win64 ;; \
+	esac; \
+	UNINST_WIN32_MODE="$$mode" DEMO_ARGS="$(DEMO_ARGS)" INTERACTIVE="$(INTERACTIVE)" $$run scripts/demo.sh $(BUILD)/$${arch:-win32}
 
 # dist/Uninst.exe (the 32-bit program), its symbols dist/Uninst.dbg and dist/SHA256SUMS, built twice in two
 # folders and checked to be byte-identical; signed with Authenticode when

@@ -1,6 +1,6 @@
-// The tree removal as it was before it walked through handles: through the
-// current directory, with ANSI names. Kept only so that `make bench` can measure
-// it beside today's walk in the same run; nothing else uses it.
+// A tree removal through the current directory, with ANSI names, which `make
+// bench` measures beside the walk through handles in the same run, to show what
+// the handles cost; nothing else uses it.
 #include "previous_walk.h"
 
 #include <windows.h>

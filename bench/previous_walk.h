@@ -1,4 +1,4 @@
-// The tree removal before it walked through handles, for the bench only.
+// A tree removal through the current directory, not through handles, for the bench only.
 #pragma once
 #include <string>
 

@@ -10,7 +10,7 @@
 #              BENCH_LARGE=1 adds 200,000 files to the growth rows,
 #              BENCH_PARTS="syscalls" (not by default) counts the system calls of
 #              a removal, in the program and in the Wine server (strace),
-#              BENCH_WRITE=1 also writes the tables to bench/results.md.
+#              BENCH_WRITE=1 also writes the tables into bench/results.md (bench/write-figures).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -92,7 +92,7 @@ files_part() {
   done
   rm -rf "$B/template"
   row "RemoveDirTree, 20,000 files in 2,000 folders" "$(fmt "$(median <"$data/files.ours")") ms" "" ""
-  ran before && row "the walk before it went through handles (through the current directory)" "$(fmt "$(median <"$data/files.before")") ms" "" "" || true
+  ran before && row "the walk through the current directory, not through handles" "$(fmt "$(median <"$data/files.before")") ms" "" "" || true
   row "naive recursive delete (full paths, FindFirstFileA, DeleteFileA, RemoveDirectoryA, no checks)" "$(fmt "$(median <"$data/files.naive")") ms" "" ""
   ran rd && row "cmd /c rd /s /q, net of cmd's start ($(fmt "$(median <"$data/files.rdstart")") ms)" "$(fmt "$(median <"$data/files.rd")") ms" "" "" || true
   ran floor && row "rm -rf, native (floor)" "$(fmt "$(median <"$data/files.floor")") ms" "" "" || true
@@ -272,7 +272,7 @@ requests_part() {
   for how in ours before naive; do
     case $how in
       ours) label="RemoveDirTree" ;;
-      before) label="the walk before it went through handles" ;;
+      before) label="the walk through the current directory" ;;
       naive) label="naive recursive delete" ;;
     esac
     file=$(per_unit "$data/count.$how.a" "$data/count.$how.b" 1000)
@@ -388,6 +388,7 @@ table=$(
 echo
 echo "$table"
 if [ "${BENCH_WRITE:-0}" = 1 ]; then
-  { echo "# Bench results"; echo; echo "Made on $(date -u +%Y-%m-%d) by \`bench/run.sh ${build#"$root"/}\`, what \`make bench\` runs, with BENCH_PARTS=\"$parts\" BENCH_ROUNDS=$rounds BENCH_LARGE=${BENCH_LARGE:-0}; the goals, and whether this run meets them, are for a hand to add (a run writes only its tables)."; echo; echo "$table"; } >"$here/results.md"
-  echo "written to bench/results.md"
+  { echo "Made on $(date -u +%Y-%m-%d) by \`bench/run.sh ${build#"$root"/}\` with BENCH_PARTS=\"$parts\" BENCH_ROUNDS=$rounds BENCH_LARGE=${BENCH_LARGE:-0}."
+    echo; echo "$table"; echo; } | "$here/write-figures" "$here/results.md"
+  echo "written to bench/results.md (its figures; the goals and notes stay)"
 fi

@@ -193,8 +193,9 @@ void RemoveNaively(const std::string& dir) {
     RemoveDirectoryA(dir.c_str());
 }
 
-// remove-files ours|before|naive DIR: RemoveDirTree, the walk before it went
-// through handles, or the naive delete, timed; fails when anything is left.
+// remove-files ours|before|naive DIR: RemoveDirTree, the walk through the
+// current directory (previous_walk.cpp), or the naive delete, timed; fails
+// when anything is left.
 // Prints the milliseconds, then the program's peak working set and peak
 // committed memory in KiB.
 int RemoveFiles(const std::string& how, const std::string& root) {

@@ -2,7 +2,7 @@
 // libssp's own: libssp makes its guard with advapi32's CryptGenRandom, an import
 // Windows forwards to cryptsp.dll, which would then be loaded with the program,
 // before its first act restricts the DLL search (docs/security.md, "The DLL
-// search"). libssp still gives the fortified functions (__memcpy_chk, ...),
+// search"). libssp gives the fortified functions (__memcpy_chk, ...),
 // which end here when a check fails.
 #include <windows.h>
 

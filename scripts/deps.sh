@@ -70,10 +70,10 @@ qemu_user() {
 }
 
 emulator() {
-  # Only where the kernel runs no 32-bit programs, and no fitting qemu is there.
-  "$here/win32-runs" >/dev/null && return 0
-  "$here/win32-emulator" check >/dev/null && return 0
-  echo "installing: qemu-user (the 32-bit programs run under emulation here: $("$here/win32-runs"))"
+  # Only where the 32-bit programs run neither natively nor emulated.
+  mode=$("$here/win32-mode")
+  case $mode in none:*) ;; *) return 0 ;; esac
+  echo "installing: qemu-user, to run the 32-bit programs under emulation (${mode#none: })"
   for try in 1 2 3; do
     status=0
     qemu_user || status=$?

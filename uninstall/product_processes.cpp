@@ -35,8 +35,8 @@ std::string ImagePathOf(HANDLE process) {
 }  // namespace
 
 // The process ends with the code it has, STILL_ACTIVE (259) while it runs: the
-// code with which the uninstaller has always ended the product's programs, and
-// so what a program or script waiting on one of them has always seen.
+// code the product's programs end with when the uninstaller ends them, and so
+// what a program or script waiting on one of them sees.
 bool EndProcess(HANDLE process) {
     DWORD exitCode = 0;
     GetExitCodeProcess(process, &exitCode);

@@ -20,7 +20,7 @@ printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\377\377'
 chmod +x "$work/wine32"
 
 run() {  # run NAME REQUIRE_WIN32: the runner's status; its output in WORK/NAME.log
-  UNINST_WINE32="$work/wine32" UNINST_WIN32_RUNS= UNINST_WIN32_EMULATED= REQUIRE_WIN32=$2 TEST_KEEP_PREFIXES=1 \
+  UNINST_WINE32="$work/wine32" UNINST_WIN32_MODE= UNINST_WIN32_EMULATED= REQUIRE_WIN32=$2 TEST_KEEP_PREFIXES=1 \
     TEST_LIST_DIR="$work/$1" CTEST_ARGS='-R ^(win64/Title\.|win32/Build\.Uninst)' \
     "$root/scripts/test.sh" "$build" >"$work/$1.log" 2>&1
 }
