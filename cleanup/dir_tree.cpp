@@ -232,7 +232,7 @@ public:
     template <typename Path>
     void Note(const Path& path, DWORD error, bool mayDefer, Leftovers& stays) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-        if (rules_.scheduleInUse && mayDefer) {
+        if (mayDefer && rules_.mayWaitForRestart) {
             const std::wstring full = path();
             if (MayWaitForRestart(full) &&
                 MoveFileExW(WithLongPathPrefix(full).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
@@ -254,7 +254,6 @@ public:
 private:
     // Whether the rules let the entry at full path wait for the restart.
     bool MayWaitForRestart(const std::wstring& full) const {
-        if (!rules_.mayWaitForRestart) return true;
         return rules_.mayWaitForRestart(full.size() > top_.size() ? full.substr(top_.size()) : std::wstring());
     }
 

@@ -37,12 +37,17 @@ protected:
 
 // How a tree removal treats what it cannot remove now.
 struct TreeRemovalRules {
-    // Schedule a file or folder that is in use (not a read-only file) for
-    // deletion at the next restart, with the folders that hold it.
-    bool scheduleInUse = false;
-    // Asked before anything is scheduled, with the entry's path below the top
-    // ("" for the top itself): unless it answers true, the entry is not
-    // scheduled and counts as left. Not set: everything in use may be scheduled.
+    // Whether an entry in use may wait for the next restart, asked with its
+    // path below the top ("" for the top) before it is scheduled for deletion
+    // there. Asked only of a file in use (IsFileInUse; never a read-only one,
+    // nor the entry taken out last unless taking it out failed), and of a
+    // folder that could not go, whose every entry was seen and none of them
+    // left, and that holds what was scheduled, is in use itself or is kept by
+    // names pending deletion. Answered false, the entry counts as left, and so
+    // do the folders above it, which are not asked. Not set, it refuses:
+    // nothing is scheduled. Deletion at the restart is done by the system, by
+    // path, long after the walk: only a caller that has judged who may change
+    // the folders on that path answers true.
     std::function<bool(const std::wstring& belowTop)> mayWaitForRestart;
     // The entry its caller takes out last; none when null.
     EntryTakenOutLast* takenOutLast = nullptr;
