@@ -72,20 +72,9 @@ constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // characters (80 bytes and the name's each) in one call.
 constexpr ULONG kListingBytes = 256 * 1024;
 
-// What stayed below a folder: only when everything that stayed is scheduled
-// may the folder itself be scheduled too.
-struct Leftovers {
-    bool scheduled = false;
-    bool left = false;
-    void Add(const Leftovers& below) {
-        scheduled |= below.scheduled;
-        left |= below.left;
-    }
-};
-
-// A folder in use: opened elsewhere without sharing its deletion. An access
-// denial is no right to delete it, now or at the restart.
-bool IsInUse(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+static_assert(tree_error::kFileNotFound == ERROR_FILE_NOT_FOUND && tree_error::kPathNotFound == ERROR_PATH_NOT_FOUND &&
+              tree_error::kSharingViolation == ERROR_SHARING_VIOLATION &&
+              tree_error::kLockViolation == ERROR_LOCK_VIOLATION && tree_error::kDirNotEmpty == ERROR_DIR_NOT_EMPTY);
 
 class SystemClock final : public WaitClock {
 public:
@@ -133,10 +122,8 @@ struct Folder {
     bool deletable = false;          // opened with delete access
     std::wstring name;               // as its parent's listing gave it ("" for the top)
     std::vector<Subfolder> subfolders;
-    Leftovers below;
-    bool listedAll = false;          // its listing was read to the end
+    FolderOutcome outcome;           // what stays below it, and what the bookkeeping needs of it
     bool emptying = false;           // something of it went
-    bool holdsLast = false;          // the entry taken out last lies in it, or below
 };
 
 // Opens name below parent (the top itself, through its own handle, when name
@@ -183,7 +170,11 @@ namespace {
 class TreeWalk {
 public:
     TreeWalk(const TreeRemovalRules& rules, TreeRemovalReport& report, std::wstring top)
-        : rules_(rules), report_(report), top_(std::move(top)), buffer_(kListingBytes / sizeof(ULONGLONG)) {}
+        : rules_(rules),
+          report_(report),
+          top_(std::move(top)),
+          tally_(report, rules.mayWaitForRestart, ScheduleAtRestart, top_.size()),
+          buffer_(kListingBytes / sizeof(ULONGLONG)) {}
 
     // Empties the opened top folder and everything below it, then removes it;
     // what stays of it is noted in stays.
@@ -196,7 +187,7 @@ public:
             if (stack_[depth].subfolders.empty()) {
                 Folder done = std::move(stack_[depth]);
                 stack_.pop_back();
-                RemoveEmptied(done, stack_.empty() ? stays : stack_.back().below);
+                RemoveEmptied(done, stack_.empty() ? stays : stack_.back().outcome.below);
                 if (!stack_.empty()) MarkEmptying(depth - 1);
                 continue;
             }
@@ -206,7 +197,7 @@ public:
         }
         if (held_.empty()) return;
         // Nothing else stays yet: the last act waits, with what it needs open.
-        if (rules_.lastActLater && report_.left == 0) return Keep();
+        if (tally_.KeepsLastAct(rules_.lastActLater)) return Keep();
         RemoveHeld(stays, true);
     }
 
@@ -220,31 +211,10 @@ public:
         RemoveHeld(stays, takeOut);
     }
 
-    // Notes an entry that could not be removed: scheduled for deletion at restart
-    // when that is allowed and works, otherwise left; stays is what holds it.
-    // The entry is name in the folder the walk holds at depth (that folder
-    // itself when name is empty).
-    void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, bool mayDefer, Leftovers& stays) {
-        Note([&] { return WithoutTrailingBackslash(PathOf(depth) + name); }, error, mayDefer, stays);
-    }
-
-    // The same for an entry whose full path path() makes, only when it is needed.
-    template <typename Path>
-    void Note(const Path& path, DWORD error, bool mayDefer, Leftovers& stays) {
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-        if (mayDefer && rules_.mayWaitForRestart) {
-            const std::wstring full = path();
-            if (MayWaitForRestart(full) &&
-                MoveFileExW(WithLongPathPrefix(full).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-                ++report_.scheduled;
-                stays.scheduled = true;
-                return;
-            }
-        }
-        stays.left = true;
-        ++report_.left;
-        if (report_.firstError == 0) report_.firstError = error;
-        if (report_.leftPaths.size() < TreeRemovalReport::kNamedLeft) report_.leftPaths.push_back(path());
+    // Notes an entry that could not be removed (TreeTally::Stays): name in the
+    // folder the walk holds at depth (that folder itself when name is empty).
+    void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, bool inUse, Leftovers& stays) {
+        tally_.Stays([&] { return WithoutTrailingBackslash(PathOf(depth) + name); }, error, inUse, stays);
     }
 
     void Notify(WalkStage stage, std::size_t depth, const std::wstring& name) const {
@@ -252,9 +222,9 @@ public:
     }
 
 private:
-    // Whether the rules let the entry at full path wait for the restart.
-    bool MayWaitForRestart(const std::wstring& full) const {
-        return rules_.mayWaitForRestart(full.size() > top_.size() ? full.substr(top_.size()) : std::wstring());
+    // Deletion at the next restart, asked by path (see the argument at the top).
+    static bool ScheduleAtRestart(const std::wstring& full) {
+        return MoveFileExW(WithLongPathPrefix(full).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
     }
 
     // The full path (with a trailing backslash) of the folder the walk holds at
@@ -286,7 +256,7 @@ private:
                                      static_cast<ULONG>(buffer_.size() * sizeof(ULONGLONG)),
                                      FileIdFullDirectoryInformation, FALSE, nullptr, restart);
             if (result == kNoMoreFiles) {
-                stack_[depth].listedAll = true;
+                stack_[depth].outcome.listedAll = true;
                 return;
             }
             if (!NT_SUCCESS(result)) return;
@@ -308,7 +278,7 @@ private:
         if (IsDotOrDotDot(entry.FileName, length)) return;
         std::wstring name(entry.FileName, length);
         if (!IsEntryName(entry.FileName, length)) {
-            NoteUnremoved(depth, name, ERROR_INVALID_NAME, false, folder.below);
+            NoteUnremoved(depth, name, ERROR_INVALID_NAME, false, folder.outcome.below);
             return;
         }
         const DWORD attributes = entry.FileAttributes;
@@ -323,7 +293,7 @@ private:
             return;
         } else if (IsListedAsLast(entry) && HoldIfTakenOutLast(folder.handle.get(), name)) {
             // Not deleted: it goes last, or stays (a file that is not in use is known by its index).
-            folder.holdsLast = true;
+            folder.outcome.holdsLast = true;
             lastName_ = std::move(name);
             lastError_ = 0;
             return;
@@ -333,13 +303,13 @@ private:
             // A read-only file stays, now and after a restart.
             mayDefer = IsFileInUse(removed) && !(attributes & FILE_ATTRIBUTE_READONLY);
             if (mayDefer && HoldIfTakenOutLast(folder.handle.get(), name)) {
-                folder.holdsLast = true;
+                folder.outcome.holdsLast = true;
                 lastName_ = std::move(name);
                 lastError_ = error;
                 return;
             }
         }
-        if (error) NoteUnremoved(depth, name, error, mayDefer, folder.below);
+        if (error) NoteUnremoved(depth, name, error, mayDefer, folder.outcome.below);
         MarkEmptying(depth);
     }
 
@@ -378,7 +348,7 @@ private:
         Notify(WalkStage::Listed, depth, sub.name);
         Folder folder;
         folder.name = sub.name;
-        Leftovers& stays = stack_[depth].below;
+        Leftovers& stays = stack_[depth].outcome.below;
         const NTSTATUS opened = OpenToRemove(stack_[depth].handle.get(), sub.name, FILE_DIRECTORY_FILE, folder);
         if (!NT_SUCCESS(opened)) {
             NoteUnremoved(depth, sub.name, ErrorOf(opened), false, stays);
@@ -431,9 +401,9 @@ private:
     // folder is now its parent), through its own handle, or notes why it stays.
     // One that holds the entry taken out last waits, open, for the end of the walk.
     void RemoveEmptied(Folder& folder, Leftovers& above) {
-        if (folder.holdsLast) {
+        if (folder.outcome.holdsLast) {
             std::wstring path = stack_.empty() ? top_ : PathOf(stack_.size() - 1) + folder.name + L"\\";
-            if (!stack_.empty()) stack_.back().holdsLast = true;
+            if (!stack_.empty()) stack_.back().outcome.holdsLast = true;
             held_.push_back({std::move(folder), std::move(path)});
             return;
         }
@@ -441,23 +411,14 @@ private:
         RemoveFolder(folder, [&] { return WithoutTrailingBackslash(PathOf(parent) + folder.name); }, above);
     }
 
-    template <typename Path>
-    void RemoveFolder(Folder& folder, const Path& path, Leftovers& above) {
+    // Removes a folder through its own handle; one kept only by names pending
+    // deletion waits for them (their holders may let go soon).
+    void RemoveFolder(Folder& folder, const TreeTally::Path& path, Leftovers& above) {
         DWORD error = DeleteOpened(folder);
-        // Not empty only because names in it are pending deletion: everything
-        // in it went, nothing was left or in use. Their holders may let go soon.
-        const bool pending = error == ERROR_DIR_NOT_EMPTY && folder.listedAll && !folder.below.left &&
-                             !folder.below.scheduled;
+        const bool pending = TreeTally::KeptByPendingNames(folder.outcome, error);
         if (pending && Wait().Retry([&] { return IsEmptyNow(folder) && DeleteOpened(folder) == 0; })) error = 0;
         folder.handle.reset();
-        if (error) {
-            // Only a folder whose contents were seen and all went or were scheduled
-            // (or are pending deletion, which a restart ends) may follow them.
-            const bool mayDefer =
-                folder.listedAll && !folder.below.left && (folder.below.scheduled || IsInUse(error) || pending);
-            Note(path, error, mayDefer, folder.below);
-        }
-        above.Add(folder.below);
+        tally_.FolderDone(path, folder.outcome, error, pending, above);
     }
 
     PendingDeletionWait& Wait() const { return rules_.pendingWait ? *rules_.pendingWait : RunWait(); }
@@ -490,27 +451,12 @@ private:
     // folders are removed, deepest first. Not taken out, it is in use as any
     // other file.
     void RemoveHeld(Leftovers& stays, bool takeOut) {
-        // Only as the last thing of the tree (and of what its caller removes):
-        // where anything else stays, the folder stays anyway, and the entry
-        // stays where it is.
-        const bool last = takeOut && report_.left == 0;
-        if (!last) {
-            report_.lastEntry = TreeRemovalReport::LastEntry::StaysWithTheRest;
-        } else if (const unsigned long error = rules_.takenOutLast->TakeOut(last_.get(), lastName_)) {
-            report_.lastEntry = TreeRemovalReport::LastEntry::NotTakenOut;
-            report_.takeOutError = error;
-        } else {
-            report_.lastEntry = TreeRemovalReport::LastEntry::TakenOut;
-        }
+        tally_.TakeOutLast(takeOut, [&] { return rules_.takenOutLast->TakeOut(last_.get(), lastName_); });
         last_.reset();
         HeldFolder& deepest = held_.front();
-        if (report_.lastEntry != TreeRemovalReport::LastEntry::TakenOut)
-            // One found by its index was never tried: what kept it is why it
-            // stays, and it is not known to be in use, so it never waits for the restart.
-            Note([&] { return deepest.path + lastName_; }, lastError_ ? lastError_ : report_.takeOutError,
-                 last && lastError_ != 0, deepest.folder.below);
+        tally_.LastStays(lastError_, [&] { return deepest.path + lastName_; }, deepest.folder.outcome.below);
         for (std::size_t i = 0; i < held_.size(); ++i) {
-            Leftovers& above = i + 1 < held_.size() ? held_[i + 1].folder.below : stays;
+            Leftovers& above = i + 1 < held_.size() ? held_[i + 1].folder.outcome.below : stays;
             RemoveFolder(held_[i].folder, [&] { return WithoutTrailingBackslash(held_[i].path); }, above);
         }
         held_.clear();
@@ -518,7 +464,6 @@ private:
 
     // Hands the last act over to the report, with the entry and its folders open.
     void Keep() {
-        report_.lastEntry = TreeRemovalReport::LastEntry::Kept;
         report_.keptLastAct = std::make_shared<KeptLastAct>(
             KeptLastAct{std::move(last_), std::move(lastName_), lastError_, std::move(held_), top_});
         held_.clear();
@@ -527,6 +472,7 @@ private:
     const TreeRemovalRules& rules_;
     TreeRemovalReport& report_;
     std::wstring top_;               // the top's full path with a trailing backslash
+    TreeTally tally_;                // what stays, and what becomes of the entry taken out last
     std::vector<ULONGLONG> buffer_;  // one listing at a time, aligned as the entries need
     std::vector<Folder> stack_;      // the folders being emptied, top first: the walk's way down lives on the heap
     UniqueFile last_;                // the entry taken out last, once found

@@ -2,12 +2,12 @@
 // top, opened once, and the rules for what cannot go now) and what comes out
 // (the report) apart.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cleanup/pending_wait.h"
+#include "cleanup/tree_outcome.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 
@@ -48,7 +48,7 @@ struct TreeRemovalRules {
     // nothing is scheduled. Deletion at the restart is done by the system, by
     // path, long after the walk: only a caller that has judged who may change
     // the folders on that path answers true.
-    std::function<bool(const std::wstring& belowTop)> mayWaitForRestart;
+    RestartQuestion mayWaitForRestart;
     // The entry its caller takes out last; none when null.
     EntryTakenOutLast* takenOutLast = nullptr;
     // What the waits for names pending deletion draw on (see RemoveDirTree);
@@ -63,28 +63,11 @@ struct TreeRemovalRules {
 // The walk's last act, waiting (TreeRemovalRules::lastActLater).
 struct KeptLastAct;
 
-// What a tree removal could not do, and what it left for the next restart.
-struct TreeRemovalReport {
-    int scheduled = 0;               // files and folders scheduled for deletion at restart
-    int left = 0;                    // files and folders that stay
-    unsigned long firstError = 0;    // the Windows error of the first that stays
-    std::vector<std::wstring> leftPaths;  // the full paths of the first kNamedLeft that stay
-    static constexpr std::size_t kNamedLeft = 10;
+// What a tree removal could not do, and what it left for the next restart
+// (TreeOutcome, tree_outcome.h).
+struct TreeRemovalReport : TreeOutcome {
     bool topIsLink = false;          // the top itself was a link: only the link was removed
-    // Something stays, and all of it goes at the next restart.
-    bool AllThatStaysIsScheduled() const { return left == 0 && scheduled > 0; }
-
-    // What became of the entry taken out last (TreeRemovalRules::takenOutLast).
-    enum class LastEntry {
-        NotInTree,          // not found among the files in use
-        TakenOut,           // moved out; the folders that held it went
-        NotTakenOut,        // TakeOut failed (takeOutError): a file in use
-        StaysWithTheRest,   // something else of the tree stays: it stays where it is, left
-        Kept,               // nothing else stays: kept, with its folders, for FinishTreeRemoval
-    };
-    LastEntry lastEntry = LastEntry::NotInTree;
-    unsigned long takeOutError = 0;  // NotTakenOut: why
-    std::shared_ptr<KeptLastAct> keptLastAct;  // Kept: what FinishTreeRemoval finishes
+    std::shared_ptr<KeptLastAct> keptLastAct;  // LastEntry::Kept: what FinishTreeRemoval finishes
 };
 
 // Removes dir with every file and folder below it, bottom-up, at any depth and
