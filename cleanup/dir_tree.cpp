@@ -21,7 +21,40 @@
 // then is not empty only because such names are pending deletion is listed
 // again through its own handle after each pause of a bounded wait, and asked
 // again through that handle to go once its listing is empty: nothing is
-// reopened, nothing is reached by a path, no mark is cleared.
+// reopened, nothing is reached by a path, no mark is cleared. The entry taken
+// out last is handed to its caller as the handle the walk opened by its name
+// and the caller judged (EntryTakenOutLast::Is).
+// Three acts are done by a path, none of them below the top by a name a
+// listing did not give:
+// - The top is opened by its path, once (OpenTreeTop), without following a
+//   link at its name; its caller judges that handle (what it is, where it is
+//   really reached), and the walk starts from it. The attributes read by that
+//   name only tell a link apart: they can make the walk refuse, never go further.
+// - When the current directory is the top or lies inside it, the top's parent
+//   becomes current: that removes and changes nothing.
+// - An entry in use is scheduled for deletion at the next restart
+//   (MoveFileExW, MOVEFILE_DELAY_UNTIL_REBOOT): the system deletes that path
+//   at the restart, long after the walk, whatever the path then leads to, and
+//   nothing the walk checked by handle holds by then. The path is the top as
+//   its caller opened it and the names the listings gave, behind the prefix
+//   \\?\ so that the system takes it as it is. What bounds it is the question
+//   (TreeRemovalRules::mayWaitForRestart): asked of each such entry, it
+//   refuses unless set, and the run's (restart_rights.h) allows it only where
+//   no one but the system, the administrators and TrustedInstaller may change
+//   any folder from the Program Files folder down to the entry, so no one
+//   else can swap one for a link before the restart.
+// Two checks are skipped:
+// - A subfolder's identity is not compared with its listing when either file
+//   index is 0, which says the index is not known (ReFS has no 64-bit index;
+//   FileIndexOf). What is entered is then still a plain folder, not a link,
+//   standing at the listed name in the folder the walk holds: at worst
+//   another folder put there since the listing, which is then part of the tree.
+// - A file, or a link a listing showed, is not compared with its listing (a
+//   query of each name would cost as much as its deletion). It is opened by
+//   its name in the folder the walk holds, as itself (FILE_OPEN_REPARSE_POINT;
+//   a file only as a file), so on Windows what goes is whatever entry stands
+//   at that name in the tree then, never what a link leads to; a link goes
+//   only through a handle that shows it as a link.
 // Wine (8.0) falls short of this in three ways (docs/security.md, "Under
 // Wine", tells what each changes): it opens what a link leads to even with
 // FILE_OPEN_REPARSE_POINT, so a link is removed only where its listing or its
