@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cleanup/dir_tree.h"
+#include "cleanup/tree_outcome.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/paths.h"
@@ -25,18 +26,6 @@ struct Report {
     int left = 0;
     unsigned long firstError = 0;
     bool topIsLink = false;
-};
-
-
-// What stayed below a folder: only when everything that stayed is scheduled
-// may the folder itself be scheduled too.
-struct Leftovers {
-    bool scheduled = false;
-    bool left = false;
-    void Add(const Leftovers& below) {
-        scheduled |= below.scheduled;
-        left |= below.left;
-    }
 };
 
 std::string WithTrailingBackslash(std::string path) {

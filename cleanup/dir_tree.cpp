@@ -21,7 +21,40 @@
 // then is not empty only because such names are pending deletion is listed
 // again through its own handle after each pause of a bounded wait, and asked
 // again through that handle to go once its listing is empty: nothing is
-// reopened, nothing is reached by a path, no mark is cleared.
+// reopened, nothing is reached by a path, no mark is cleared. The entry taken
+// out last is handed to its caller as the handle the walk opened by its name
+// and the caller judged (EntryTakenOutLast::Is).
+// Three acts are done by a path, none of them below the top by a name a
+// listing did not give:
+// - The top is opened by its path, once (OpenTreeTop), without following a
+//   link at its name; its caller judges that handle (what it is, where it is
+//   really reached), and the walk starts from it. The attributes read by that
+//   name only tell a link apart: they can make the walk refuse, never go further.
+// - When the current directory is the top or lies inside it, the top's parent
+//   becomes current: that removes and changes nothing.
+// - An entry in use is scheduled for deletion at the next restart
+//   (MoveFileExW, MOVEFILE_DELAY_UNTIL_REBOOT): the system deletes that path
+//   at the restart, long after the walk, whatever the path then leads to, and
+//   nothing the walk checked by handle holds by then. The path is the top as
+//   its caller opened it and the names the listings gave, behind the prefix
+//   \\?\ so that the system takes it as it is. What bounds it is the question
+//   (TreeRemovalRules::mayWaitForRestart): asked of each such entry, it
+//   refuses unless set, and the run's (restart_rights.h) allows it only where
+//   no one but the system, the administrators and TrustedInstaller may change
+//   any folder from the Program Files folder down to the entry, so no one
+//   else can swap one for a link before the restart.
+// Two checks are skipped:
+// - A subfolder's identity is not compared with its listing when either file
+//   index is 0, which says the index is not known (ReFS has no 64-bit index;
+//   FileIndexOf). What is entered is then still a plain folder, not a link,
+//   standing at the listed name in the folder the walk holds: at worst
+//   another folder put there since the listing, which is then part of the tree.
+// - A file, or a link a listing showed, is not compared with its listing (a
+//   query of each name would cost as much as its deletion). It is opened by
+//   its name in the folder the walk holds, as itself (FILE_OPEN_REPARSE_POINT;
+//   a file only as a file), so on Windows what goes is whatever entry stands
+//   at that name in the tree then, never what a link leads to; a link goes
+//   only through a handle that shows it as a link.
 // Wine (8.0) falls short of this in three ways (docs/security.md, "Under
 // Wine", tells what each changes): it opens what a link leads to even with
 // FILE_OPEN_REPARSE_POINT, so a link is removed only where its listing or its
@@ -72,20 +105,9 @@ constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // characters (80 bytes and the name's each) in one call.
 constexpr ULONG kListingBytes = 256 * 1024;
 
-// What stayed below a folder: only when everything that stayed is scheduled
-// may the folder itself be scheduled too.
-struct Leftovers {
-    bool scheduled = false;
-    bool left = false;
-    void Add(const Leftovers& below) {
-        scheduled |= below.scheduled;
-        left |= below.left;
-    }
-};
-
-// A folder in use: opened elsewhere without sharing its deletion. An access
-// denial is no right to delete it, now or at the restart.
-bool IsInUse(DWORD error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+static_assert(tree_error::kFileNotFound == ERROR_FILE_NOT_FOUND && tree_error::kPathNotFound == ERROR_PATH_NOT_FOUND &&
+              tree_error::kSharingViolation == ERROR_SHARING_VIOLATION &&
+              tree_error::kLockViolation == ERROR_LOCK_VIOLATION && tree_error::kDirNotEmpty == ERROR_DIR_NOT_EMPTY);
 
 class SystemClock final : public WaitClock {
 public:
@@ -133,10 +155,8 @@ struct Folder {
     bool deletable = false;          // opened with delete access
     std::wstring name;               // as its parent's listing gave it ("" for the top)
     std::vector<Subfolder> subfolders;
-    Leftovers below;
-    bool listedAll = false;          // its listing was read to the end
+    FolderOutcome outcome;           // what stays below it, and what the bookkeeping needs of it
     bool emptying = false;           // something of it went
-    bool holdsLast = false;          // the entry taken out last lies in it, or below
 };
 
 // Opens name below parent (the top itself, through its own handle, when name
@@ -183,7 +203,11 @@ namespace {
 class TreeWalk {
 public:
     TreeWalk(const TreeRemovalRules& rules, TreeRemovalReport& report, std::wstring top)
-        : rules_(rules), report_(report), top_(std::move(top)), buffer_(kListingBytes / sizeof(ULONGLONG)) {}
+        : rules_(rules),
+          report_(report),
+          top_(std::move(top)),
+          tally_(report, rules.mayWaitForRestart, ScheduleAtRestart, top_.size()),
+          buffer_(kListingBytes / sizeof(ULONGLONG)) {}
 
     // Empties the opened top folder and everything below it, then removes it;
     // what stays of it is noted in stays.
@@ -196,7 +220,7 @@ public:
             if (stack_[depth].subfolders.empty()) {
                 Folder done = std::move(stack_[depth]);
                 stack_.pop_back();
-                RemoveEmptied(done, stack_.empty() ? stays : stack_.back().below);
+                RemoveEmptied(done, stack_.empty() ? stays : stack_.back().outcome.below);
                 if (!stack_.empty()) MarkEmptying(depth - 1);
                 continue;
             }
@@ -206,7 +230,7 @@ public:
         }
         if (held_.empty()) return;
         // Nothing else stays yet: the last act waits, with what it needs open.
-        if (rules_.lastActLater && report_.left == 0) return Keep();
+        if (tally_.KeepsLastAct(rules_.lastActLater)) return Keep();
         RemoveHeld(stays, true);
     }
 
@@ -220,31 +244,10 @@ public:
         RemoveHeld(stays, takeOut);
     }
 
-    // Notes an entry that could not be removed: scheduled for deletion at restart
-    // when that is allowed and works, otherwise left; stays is what holds it.
-    // The entry is name in the folder the walk holds at depth (that folder
-    // itself when name is empty).
-    void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, bool mayDefer, Leftovers& stays) {
-        Note([&] { return WithoutTrailingBackslash(PathOf(depth) + name); }, error, mayDefer, stays);
-    }
-
-    // The same for an entry whose full path path() makes, only when it is needed.
-    template <typename Path>
-    void Note(const Path& path, DWORD error, bool mayDefer, Leftovers& stays) {
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-        if (rules_.scheduleInUse && mayDefer) {
-            const std::wstring full = path();
-            if (MayWaitForRestart(full) &&
-                MoveFileExW(WithLongPathPrefix(full).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-                ++report_.scheduled;
-                stays.scheduled = true;
-                return;
-            }
-        }
-        stays.left = true;
-        ++report_.left;
-        if (report_.firstError == 0) report_.firstError = error;
-        if (report_.leftPaths.size() < TreeRemovalReport::kNamedLeft) report_.leftPaths.push_back(path());
+    // Notes an entry that could not be removed (TreeTally::Stays): name in the
+    // folder the walk holds at depth (that folder itself when name is empty).
+    void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, bool inUse, Leftovers& stays) {
+        tally_.Stays([&] { return WithoutTrailingBackslash(PathOf(depth) + name); }, error, inUse, stays);
     }
 
     void Notify(WalkStage stage, std::size_t depth, const std::wstring& name) const {
@@ -252,10 +255,9 @@ public:
     }
 
 private:
-    // Whether the rules let the entry at full path wait for the restart.
-    bool MayWaitForRestart(const std::wstring& full) const {
-        if (!rules_.mayWaitForRestart) return true;
-        return rules_.mayWaitForRestart(full.size() > top_.size() ? full.substr(top_.size()) : std::wstring());
+    // Deletion at the next restart, asked by path (see the argument at the top).
+    static bool ScheduleAtRestart(const std::wstring& full) {
+        return MoveFileExW(WithLongPathPrefix(full).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
     }
 
     // The full path (with a trailing backslash) of the folder the walk holds at
@@ -287,7 +289,7 @@ private:
                                      static_cast<ULONG>(buffer_.size() * sizeof(ULONGLONG)),
                                      FileIdFullDirectoryInformation, FALSE, nullptr, restart);
             if (result == kNoMoreFiles) {
-                stack_[depth].listedAll = true;
+                stack_[depth].outcome.listedAll = true;
                 return;
             }
             if (!NT_SUCCESS(result)) return;
@@ -309,7 +311,7 @@ private:
         if (IsDotOrDotDot(entry.FileName, length)) return;
         std::wstring name(entry.FileName, length);
         if (!IsEntryName(entry.FileName, length)) {
-            NoteUnremoved(depth, name, ERROR_INVALID_NAME, false, folder.below);
+            NoteUnremoved(depth, name, ERROR_INVALID_NAME, false, folder.outcome.below);
             return;
         }
         const DWORD attributes = entry.FileAttributes;
@@ -324,7 +326,7 @@ private:
             return;
         } else if (IsListedAsLast(entry) && HoldIfTakenOutLast(folder.handle.get(), name)) {
             // Not deleted: it goes last, or stays (a file that is not in use is known by its index).
-            folder.holdsLast = true;
+            folder.outcome.holdsLast = true;
             lastName_ = std::move(name);
             lastError_ = 0;
             return;
@@ -334,13 +336,13 @@ private:
             // A read-only file stays, now and after a restart.
             mayDefer = IsFileInUse(removed) && !(attributes & FILE_ATTRIBUTE_READONLY);
             if (mayDefer && HoldIfTakenOutLast(folder.handle.get(), name)) {
-                folder.holdsLast = true;
+                folder.outcome.holdsLast = true;
                 lastName_ = std::move(name);
                 lastError_ = error;
                 return;
             }
         }
-        if (error) NoteUnremoved(depth, name, error, mayDefer, folder.below);
+        if (error) NoteUnremoved(depth, name, error, mayDefer, folder.outcome.below);
         MarkEmptying(depth);
     }
 
@@ -379,7 +381,7 @@ private:
         Notify(WalkStage::Listed, depth, sub.name);
         Folder folder;
         folder.name = sub.name;
-        Leftovers& stays = stack_[depth].below;
+        Leftovers& stays = stack_[depth].outcome.below;
         const NTSTATUS opened = OpenToRemove(stack_[depth].handle.get(), sub.name, FILE_DIRECTORY_FILE, folder);
         if (!NT_SUCCESS(opened)) {
             NoteUnremoved(depth, sub.name, ErrorOf(opened), false, stays);
@@ -432,9 +434,9 @@ private:
     // folder is now its parent), through its own handle, or notes why it stays.
     // One that holds the entry taken out last waits, open, for the end of the walk.
     void RemoveEmptied(Folder& folder, Leftovers& above) {
-        if (folder.holdsLast) {
+        if (folder.outcome.holdsLast) {
             std::wstring path = stack_.empty() ? top_ : PathOf(stack_.size() - 1) + folder.name + L"\\";
-            if (!stack_.empty()) stack_.back().holdsLast = true;
+            if (!stack_.empty()) stack_.back().outcome.holdsLast = true;
             held_.push_back({std::move(folder), std::move(path)});
             return;
         }
@@ -442,23 +444,14 @@ private:
         RemoveFolder(folder, [&] { return WithoutTrailingBackslash(PathOf(parent) + folder.name); }, above);
     }
 
-    template <typename Path>
-    void RemoveFolder(Folder& folder, const Path& path, Leftovers& above) {
+    // Removes a folder through its own handle; one kept only by names pending
+    // deletion waits for them (their holders may let go soon).
+    void RemoveFolder(Folder& folder, const TreeTally::Path& path, Leftovers& above) {
         DWORD error = DeleteOpened(folder);
-        // Not empty only because names in it are pending deletion: everything
-        // in it went, nothing was left or in use. Their holders may let go soon.
-        const bool pending = error == ERROR_DIR_NOT_EMPTY && folder.listedAll && !folder.below.left &&
-                             !folder.below.scheduled;
+        const bool pending = TreeTally::KeptByPendingNames(folder.outcome, error);
         if (pending && Wait().Retry([&] { return IsEmptyNow(folder) && DeleteOpened(folder) == 0; })) error = 0;
         folder.handle.reset();
-        if (error) {
-            // Only a folder whose contents were seen and all went or were scheduled
-            // (or are pending deletion, which a restart ends) may follow them.
-            const bool mayDefer =
-                folder.listedAll && !folder.below.left && (folder.below.scheduled || IsInUse(error) || pending);
-            Note(path, error, mayDefer, folder.below);
-        }
-        above.Add(folder.below);
+        tally_.FolderDone(path, folder.outcome, error, pending, above);
     }
 
     PendingDeletionWait& Wait() const { return rules_.pendingWait ? *rules_.pendingWait : RunWait(); }
@@ -491,27 +484,12 @@ private:
     // folders are removed, deepest first. Not taken out, it is in use as any
     // other file.
     void RemoveHeld(Leftovers& stays, bool takeOut) {
-        // Only as the last thing of the tree (and of what its caller removes):
-        // where anything else stays, the folder stays anyway, and the entry
-        // stays where it is.
-        const bool last = takeOut && report_.left == 0;
-        if (!last) {
-            report_.lastEntry = TreeRemovalReport::LastEntry::StaysWithTheRest;
-        } else if (const unsigned long error = rules_.takenOutLast->TakeOut(last_.get(), lastName_)) {
-            report_.lastEntry = TreeRemovalReport::LastEntry::NotTakenOut;
-            report_.takeOutError = error;
-        } else {
-            report_.lastEntry = TreeRemovalReport::LastEntry::TakenOut;
-        }
+        tally_.TakeOutLast(takeOut, [&] { return rules_.takenOutLast->TakeOut(last_.get(), lastName_); });
         last_.reset();
         HeldFolder& deepest = held_.front();
-        if (report_.lastEntry != TreeRemovalReport::LastEntry::TakenOut)
-            // One found by its index was never tried: what kept it is why it
-            // stays, and it is not known to be in use, so it never waits for the restart.
-            Note([&] { return deepest.path + lastName_; }, lastError_ ? lastError_ : report_.takeOutError,
-                 last && lastError_ != 0, deepest.folder.below);
+        tally_.LastStays(lastError_, [&] { return deepest.path + lastName_; }, deepest.folder.outcome.below);
         for (std::size_t i = 0; i < held_.size(); ++i) {
-            Leftovers& above = i + 1 < held_.size() ? held_[i + 1].folder.below : stays;
+            Leftovers& above = i + 1 < held_.size() ? held_[i + 1].folder.outcome.below : stays;
             RemoveFolder(held_[i].folder, [&] { return WithoutTrailingBackslash(held_[i].path); }, above);
         }
         held_.clear();
@@ -519,7 +497,6 @@ private:
 
     // Hands the last act over to the report, with the entry and its folders open.
     void Keep() {
-        report_.lastEntry = TreeRemovalReport::LastEntry::Kept;
         report_.keptLastAct = std::make_shared<KeptLastAct>(
             KeptLastAct{std::move(last_), std::move(lastName_), lastError_, std::move(held_), top_});
         held_.clear();
@@ -528,6 +505,7 @@ private:
     const TreeRemovalRules& rules_;
     TreeRemovalReport& report_;
     std::wstring top_;               // the top's full path with a trailing backslash
+    TreeTally tally_;                // what stays, and what becomes of the entry taken out last
     std::vector<ULONGLONG> buffer_;  // one listing at a time, aligned as the entries need
     std::vector<Folder> stack_;      // the folders being emptied, top first: the walk's way down lives on the heap
     UniqueFile last_;                // the entry taken out last, once found

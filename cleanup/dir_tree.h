@@ -2,12 +2,12 @@
 // top, opened once, and the rules for what cannot go now) and what comes out
 // (the report) apart.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cleanup/pending_wait.h"
+#include "cleanup/tree_outcome.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 
@@ -37,13 +37,18 @@ protected:
 
 // How a tree removal treats what it cannot remove now.
 struct TreeRemovalRules {
-    // Schedule a file or folder that is in use (not a read-only file) for
-    // deletion at the next restart, with the folders that hold it.
-    bool scheduleInUse = false;
-    // Asked before anything is scheduled, with the entry's path below the top
-    // ("" for the top itself): unless it answers true, the entry is not
-    // scheduled and counts as left. Not set: everything in use may be scheduled.
-    std::function<bool(const std::wstring& belowTop)> mayWaitForRestart;
+    // Whether an entry in use may wait for the next restart, asked with its
+    // path below the top ("" for the top) before it is scheduled for deletion
+    // there. Asked only of a file in use (IsFileInUse; never a read-only one,
+    // nor the entry taken out last unless taking it out failed), and of a
+    // folder that could not go, whose every entry was seen and none of them
+    // left, and that holds what was scheduled, is in use itself or is kept by
+    // names pending deletion. Answered false, the entry counts as left, and so
+    // do the folders above it, which are not asked. Not set, it refuses:
+    // nothing is scheduled. Deletion at the restart is done by the system, by
+    // path, long after the walk: only a caller that has judged who may change
+    // the folders on that path answers true.
+    RestartQuestion mayWaitForRestart;
     // The entry its caller takes out last; none when null.
     EntryTakenOutLast* takenOutLast = nullptr;
     // What the waits for names pending deletion draw on (see RemoveDirTree);
@@ -58,28 +63,11 @@ struct TreeRemovalRules {
 // The walk's last act, waiting (TreeRemovalRules::lastActLater).
 struct KeptLastAct;
 
-// What a tree removal could not do, and what it left for the next restart.
-struct TreeRemovalReport {
-    int scheduled = 0;               // files and folders scheduled for deletion at restart
-    int left = 0;                    // files and folders that stay
-    unsigned long firstError = 0;    // the Windows error of the first that stays
-    std::vector<std::wstring> leftPaths;  // the full paths of the first kNamedLeft that stay
-    static constexpr std::size_t kNamedLeft = 10;
+// What a tree removal could not do, and what it left for the next restart
+// (TreeOutcome, tree_outcome.h).
+struct TreeRemovalReport : TreeOutcome {
     bool topIsLink = false;          // the top itself was a link: only the link was removed
-    // Something stays, and all of it goes at the next restart.
-    bool AllThatStaysIsScheduled() const { return left == 0 && scheduled > 0; }
-
-    // What became of the entry taken out last (TreeRemovalRules::takenOutLast).
-    enum class LastEntry {
-        NotInTree,          // not found among the files in use
-        TakenOut,           // moved out; the folders that held it went
-        NotTakenOut,        // TakeOut failed (takeOutError): a file in use
-        StaysWithTheRest,   // something else of the tree stays: it stays where it is, left
-        Kept,               // nothing else stays: kept, with its folders, for FinishTreeRemoval
-    };
-    LastEntry lastEntry = LastEntry::NotInTree;
-    unsigned long takeOutError = 0;  // NotTakenOut: why
-    std::shared_ptr<KeptLastAct> keptLastAct;  // Kept: what FinishTreeRemoval finishes
+    std::shared_ptr<KeptLastAct> keptLastAct;  // LastEntry::Kept: what FinishTreeRemoval finishes
 };
 
 // Removes dir with every file and folder below it, bottom-up, at any depth and

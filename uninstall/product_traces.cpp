@@ -51,9 +51,9 @@ ProductFolder OpenProductFolder(const std::string& dir) {
 ProductFolderRemoval::ProductFolderRemoval(bool mayDefer, RunLog& log, const Uninstaller* uninstaller)
     : mayDefer_(mayDefer), log_(log) {
     if (uninstaller) rules_.takenOutLast = &uninstaller_.emplace(*uninstaller);
-    rules_.scheduleInUse = mayDefer;
     rules_.lastActLater = true;
     rules_.mayWaitForRestart = [this](const std::wstring& belowTop) {
+        if (!mayDefer_) return false;
         std::string why;
         if (rights_ && rights_->Allow(belowTop, why)) return true;
         if (notScheduled_.empty()) notScheduled_ = why;

@@ -571,7 +571,6 @@ TEST_P(DirTreePending, FolderWaitsForANameHeldAMomentButNotForAFileInUse) {
     std::vector<std::wstring> asked;
     TreeRemovalRules rules;
     rules.pendingWait = &wait;
-    rules.scheduleInUse = true;
     // Nothing is scheduled here (the restart's list is the end-to-end runs'): only asked.
     rules.mayWaitForRestart = [&](const std::wstring& belowTop) {
         asked.push_back(belowTop);

@@ -1,0 +1,70 @@
+// The bookkeeping of a tree removal (tree_outcome.h).
+#include "cleanup/tree_outcome.h"
+
+#include <utility>
+
+TreeTally::TreeTally(TreeOutcome& outcome, const RestartQuestion& mayWaitForRestart, Schedule schedule,
+                     std::size_t topLength)
+    : outcome_(outcome), mayWaitForRestart_(mayWaitForRestart), schedule_(std::move(schedule)), topLength_(topLength) {}
+
+void TreeTally::Stays(const Path& path, unsigned long error, bool inUse, Leftovers& holder) {
+    if (error == tree_error::kFileNotFound || error == tree_error::kPathNotFound) return;
+    if (inUse && mayWaitForRestart_) {
+        const std::wstring full = path();
+        const std::wstring belowTop = full.size() > topLength_ ? full.substr(topLength_) : std::wstring();
+        if (mayWaitForRestart_(belowTop) && schedule_(full)) {
+            ++outcome_.scheduled;
+            holder.scheduled = true;
+            return;
+        }
+    }
+    holder.left = true;
+    ++outcome_.left;
+    if (outcome_.firstError == 0) outcome_.firstError = error;
+    if (outcome_.leftPaths.size() < TreeOutcome::kNamedLeft) outcome_.leftPaths.push_back(path());
+}
+
+bool TreeTally::KeptByPendingNames(const FolderOutcome& folder, unsigned long error) {
+    return error == tree_error::kDirNotEmpty && folder.listedAll && !folder.below.left && !folder.below.scheduled;
+}
+
+void TreeTally::FolderDone(const Path& path, FolderOutcome& folder, unsigned long error, bool pending,
+                           Leftovers& above) {
+    if (error) {
+        // A folder in use: opened elsewhere without sharing its deletion (an
+        // access denial is no right to delete it, now or at the restart).
+        const bool inUse = error == tree_error::kSharingViolation || error == tree_error::kLockViolation;
+        // Only a folder whose contents were seen and all went or were scheduled
+        // (or are pending deletion, which a restart ends) may follow them.
+        const bool mayWait = folder.listedAll && !folder.below.left && (folder.below.scheduled || inUse || pending);
+        Stays(path, error, mayWait, folder.below);
+    }
+    above.Add(folder.below);
+}
+
+bool TreeTally::KeepsLastAct(bool lastActLater) {
+    if (!lastActLater || outcome_.left != 0) return false;
+    outcome_.lastEntry = TreeOutcome::LastEntry::Kept;
+    return true;
+}
+
+void TreeTally::TakeOutLast(bool takeOut, const std::function<unsigned long()>& takeOutNow) {
+    // Only as the last thing of the tree (and of what its caller removes):
+    // where anything else stays, its folder stays anyway, and the entry with it.
+    if (!takeOut || outcome_.left != 0) {
+        outcome_.lastEntry = TreeOutcome::LastEntry::StaysWithTheRest;
+    } else if (const unsigned long error = takeOutNow()) {
+        outcome_.lastEntry = TreeOutcome::LastEntry::NotTakenOut;
+        outcome_.takeOutError = error;
+    } else {
+        outcome_.lastEntry = TreeOutcome::LastEntry::TakenOut;
+    }
+}
+
+void TreeTally::LastStays(unsigned long deleteError, const Path& path, Leftovers& holder) {
+    if (outcome_.lastEntry == TreeOutcome::LastEntry::TakenOut) return;
+    // One found by its index was never tried: what kept it is why it stays,
+    // and it is not known to be in use, so it never waits for the restart.
+    const bool tried = outcome_.lastEntry == TreeOutcome::LastEntry::NotTakenOut;
+    Stays(path, deleteError ? deleteError : outcome_.takeOutError, tried && deleteError != 0, holder);
+}

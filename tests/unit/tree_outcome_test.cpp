@@ -1,0 +1,352 @@
+// The tree walk's bookkeeping, told by a fake walk what the real one would
+// tell it: what stays, what waits for the next restart, which folders follow
+// what stayed in them, and what becomes of the entry taken out last.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cleanup/tree_outcome.h"
+#include "tests/support/test_names.h"
+
+namespace {
+
+using tree_error::kDirNotEmpty;
+using tree_error::kFileNotFound;
+using tree_error::kLockViolation;
+using tree_error::kPathNotFound;
+using tree_error::kSharingViolation;
+using LastEntry = TreeOutcome::LastEntry;
+constexpr unsigned long kAccessDenied = 5;
+
+// What the walk tells, in the order it happens, of the folder it is in (the
+// top, until a step enters a subfolder).
+enum class Kind { Enter, ListedAll, Stays, InUse, Last, Done };
+struct Step {
+    Kind kind;
+    std::wstring name;
+    unsigned long error = 0;
+};
+Step Enter(const std::wstring& name) { return {Kind::Enter, name}; }
+Step ListedAll() { return {Kind::ListedAll, L""}; }  // its listing was read to the end
+Step Stays(const std::wstring& name, unsigned long error) { return {Kind::Stays, name, error}; }
+Step InUse(const std::wstring& name, unsigned long error = kSharingViolation) { return {Kind::InUse, name, error}; }
+// The entry taken out last, found: in use (its deletion refused) or by its index (0).
+Step Last(const std::wstring& name, unsigned long deleteError = 0) { return {Kind::Last, name, deleteError}; }
+// The folder's walk is over and its deletion answered error; the walk goes up.
+Step Done(unsigned long error = 0) { return {Kind::Done, L"", error}; }
+
+// How the walk's caller (and the system) answer.
+struct Caller {
+    bool asks = true;                          // the question is set
+    std::vector<std::wstring> refuses;         // below the top: what the question refuses
+    std::vector<std::wstring> cannotSchedule;  // full paths whose scheduling fails
+    bool pendingGo = false;                    // names pending deletion go while their folder waits
+    bool lastActLater = false;
+    bool takeOut = true;                       // the caller's own last act takes the entry out
+    unsigned long takeOutError = 0;
+};
+Caller Allows() { return {}; }
+Caller Unasked() {
+    Caller c;
+    c.asks = false;
+    return c;
+}
+Caller Refusing(const std::wstring& belowTop) {
+    Caller c;
+    c.refuses = {belowTop};
+    return c;
+}
+Caller FailingToSchedule(const std::wstring& full) {
+    Caller c;
+    c.cannotSchedule = {full};
+    return c;
+}
+Caller LettingGo() {
+    Caller c;
+    c.pendingGo = true;
+    return c;
+}
+Caller TakeOutFails(unsigned long error) {
+    Caller c;
+    c.takeOutError = error;
+    return c;
+}
+Caller LastActLater(bool takeOut) {
+    Caller c;
+    c.lastActLater = true;
+    c.takeOut = takeOut;
+    return c;
+}
+
+using Paths = std::vector<std::wstring>;
+struct Want {
+    Paths asked;                // below the top, in the order asked
+    Paths scheduled;            // full paths, in order
+    Paths left;                 // the named leftovers, in order
+    unsigned long firstError;
+    Paths waited = {};          // folders that waited for names pending deletion
+    LastEntry lastEntry = LastEntry::NotInTree;
+    bool kept = false;          // the last act waited for its caller
+    int unnamedLeft = 0;        // left beyond the named
+};
+
+struct TallyCase {
+    const char* label;
+    std::vector<Step> steps;
+    Caller caller;
+    Want want;
+};
+void PrintTo(const TallyCase& c, std::ostream* os) { *os << c.label; }
+
+bool Has(const Paths& paths, const std::wstring& path) {
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+const std::wstring kTop = L"T";
+
+// Walks as the real walk does: no files, no processes, no waits. Each folder is
+// known by its full path; the top by kTop.
+class FakeWalk {
+public:
+    explicit FakeWalk(const Caller& caller) : caller_(caller) {
+        if (caller.asks)
+            question_ = [this](const std::wstring& belowTop) {
+                asked.push_back(belowTop);
+                return !Has(caller_.refuses, belowTop);
+            };
+        const auto schedule = [this](const std::wstring& full) {
+            if (Has(caller_.cannotSchedule, full)) return false;
+            scheduled.push_back(full);
+            return true;
+        };
+        tally_.emplace(outcome, question_, schedule, kTop.size() + 1);
+        stack_.push_back({kTop});
+    }
+
+    void Tell(const Step& step) {
+        ASSERT_FALSE(stack_.empty()) << "a step after the top was done";
+        Folder& folder = stack_.back();
+        const std::wstring path = folder.path + L"\\" + step.name;
+        switch (step.kind) {
+            case Kind::Enter: stack_.push_back({path}); break;
+            case Kind::ListedAll: folder.outcome.listedAll = true; break;
+            case Kind::Stays:
+            case Kind::InUse:
+                tally_->Stays(Of(path), step.error, step.kind == Kind::InUse, folder.outcome.below);
+                break;
+            case Kind::Last:
+                folder.outcome.holdsLast = true;
+                lastPath_ = path;
+                lastError_ = step.error;
+                break;
+            case Kind::Done: {
+                Folder done = std::move(stack_.back());
+                stack_.pop_back();
+                if (done.outcome.holdsLast) {
+                    // Waits, as the walk's held folders do, for the last act.
+                    if (!stack_.empty()) stack_.back().outcome.holdsLast = true;
+                    done.error = step.error;
+                    held_.push_back(std::move(done));
+                } else {
+                    Remove(done, step.error, stack_.empty() ? stays_ : stack_.back().outcome.below);
+                }
+                break;
+            }
+        }
+    }
+
+    // The end of the walk, and the caller's last act when it waits for one.
+    void End() {
+        ASSERT_TRUE(stack_.empty()) << "a case's steps end with the top done";
+        if (held_.empty()) return;
+        kept = tally_->KeepsLastAct(caller_.lastActLater);
+        if (kept) {
+            EXPECT_EQ(outcome.lastEntry, LastEntry::Kept);
+        }
+        LastAct(kept ? caller_.takeOut : true);
+    }
+
+    TreeOutcome outcome;
+    Paths asked, scheduled, waited;
+    int takeOuts = 0;
+    bool kept = false;
+
+private:
+    struct Folder {
+        std::wstring path;
+        FolderOutcome outcome = {};
+        unsigned long error = 0;  // a held folder's deletion, once the entry went
+    };
+
+    static TreeTally::Path Of(const std::wstring& path) {
+        return [path] { return path; };
+    }
+
+    void Remove(Folder& folder, unsigned long error, Leftovers& above) {
+        const bool pending = TreeTally::KeptByPendingNames(folder.outcome, error);
+        if (pending) {
+            waited.push_back(folder.path);
+            if (caller_.pendingGo) error = 0;
+        }
+        tally_->FolderDone(Of(folder.path), folder.outcome, error, pending, above);
+    }
+
+    void LastAct(bool takeOut) {
+        tally_->TakeOutLast(takeOut, [this] {
+            ++takeOuts;
+            return caller_.takeOutError;
+        });
+        tally_->LastStays(lastError_, Of(lastPath_), held_.front().outcome.below);
+        // A folder that still holds the entry is not empty.
+        const bool entryWent = outcome.lastEntry == LastEntry::TakenOut;
+        for (std::size_t i = 0; i < held_.size(); ++i)
+            Remove(held_[i], entryWent ? held_[i].error : kDirNotEmpty,
+                   i + 1 < held_.size() ? held_[i + 1].outcome.below : stays_);
+    }
+
+    const Caller& caller_;
+    RestartQuestion question_;
+    std::optional<TreeTally> tally_;
+    std::vector<Folder> stack_;
+    std::vector<Folder> held_;  // deepest first
+    std::wstring lastPath_;
+    unsigned long lastError_ = 0;
+    Leftovers stays_;
+};
+
+class TreeBookkeeping : public ::testing::TestWithParam<TallyCase> {};
+
+TEST_P(TreeBookkeeping, CountsWhatStaysAndAsksOnlyForWhatMayWaitForTheRestart) {
+    const TallyCase& c = GetParam();
+    FakeWalk walk(c.caller);
+    for (const Step& step : c.steps) walk.Tell(step);
+    walk.End();
+    const TreeOutcome& outcome = walk.outcome;
+    EXPECT_EQ(walk.asked, c.want.asked);
+    EXPECT_EQ(walk.scheduled, c.want.scheduled);
+    EXPECT_EQ(outcome.scheduled, static_cast<int>(walk.scheduled.size()));
+    EXPECT_EQ(outcome.leftPaths, c.want.left);
+    EXPECT_EQ(outcome.left, static_cast<int>(c.want.left.size()) + c.want.unnamedLeft);
+    EXPECT_EQ(outcome.firstError, c.want.firstError);
+    EXPECT_EQ(walk.waited, c.want.waited);
+    EXPECT_EQ(outcome.lastEntry, c.want.lastEntry);
+    EXPECT_EQ(walk.kept, c.want.kept);
+    const bool tried = c.want.lastEntry == LastEntry::TakenOut || c.want.lastEntry == LastEntry::NotTakenOut;
+    EXPECT_EQ(walk.takeOuts, tried ? 1 : 0);
+    EXPECT_EQ(outcome.takeOutError, c.want.lastEntry == LastEntry::NotTakenOut ? c.caller.takeOutError : 0);
+}
+
+// A folder sub with one file in it, and the top around it.
+std::vector<Step> InSub(const Step& file, unsigned long subError, unsigned long topError) {
+    return {ListedAll(), Enter(L"sub"), ListedAll(), file, Done(subError), Done(topError)};
+}
+
+std::vector<Step> TwelveReadOnlyFiles() {
+    std::vector<Step> steps{ListedAll()};
+    for (int i = 0; i < 12; ++i) steps.push_back(Stays(L"f" + std::to_wstring(i), kAccessDenied));
+    steps.push_back(Done(kDirNotEmpty));
+    return steps;
+}
+Paths TenOfThem() {
+    Paths paths;
+    for (int i = 0; i < 10; ++i) paths.push_back(L"T\\f" + std::to_wstring(i));
+    return paths;
+}
+
+// The entry taken out last in sub, found as deleteError says (0: by its index).
+std::vector<Step> LastInSub(unsigned long deleteError, std::vector<Step> besideIt = {}) {
+    std::vector<Step> steps{ListedAll()};
+    steps.insert(steps.end(), besideIt.begin(), besideIt.end());
+    for (const Step& step : {Enter(L"sub"), ListedAll(), Last(L"u.exe", deleteError), Done(), Done()})
+        steps.push_back(step);
+    return steps;
+}
+
+const Paths kSubAndTop = {L"T\\sub\\a", L"T\\sub", L"T"};
+const Paths kLastAndItsFolders = {L"T\\sub\\u.exe", L"T\\sub", L"T"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, TreeBookkeeping,
+    ::testing::Values(
+        TallyCase{"everythingGoes", {ListedAll(), Enter(L"sub"), ListedAll(), Done(), Done()}, Allows(),
+                  {{}, {}, {}, 0}},
+        TallyCase{"goneMeanwhileIsNoLeftover",
+                  {ListedAll(), Stays(L"a", kFileNotFound), InUse(L"b", kPathNotFound), Done()}, Allows(),
+                  {{}, {}, {}, 0}},
+        // A file that is not in use (read-only, no right) stays, and so does every folder above it.
+        TallyCase{"readOnlyFileStaysWithItsFolders", InSub(Stays(L"a", kAccessDenied), kDirNotEmpty, kDirNotEmpty),
+                  Allows(), {{}, {}, kSubAndTop, kAccessDenied}},
+        TallyCase{"fileInUseWaitsForTheRestartWithItsFolders", InSub(InUse(L"a"), kDirNotEmpty, kDirNotEmpty),
+                  Allows(), {{L"sub\\a", L"sub", L""}, kSubAndTop, {}, 0}},
+        TallyCase{"fileLockedWaitsToo", InSub(InUse(L"a", kLockViolation), kDirNotEmpty, kDirNotEmpty), Allows(),
+                  {{L"sub\\a", L"sub", L""}, kSubAndTop, {}, 0}},
+        // Without a question, nothing is scheduled: what is in use is left.
+        TallyCase{"unaskedNothingWaits", InSub(InUse(L"a"), kDirNotEmpty, kDirNotEmpty), Unasked(),
+                  {{}, {}, kSubAndTop, kSharingViolation}},
+        TallyCase{"refusedFileIsLeftAndItsFoldersAreNotAsked", InSub(InUse(L"a"), kDirNotEmpty, kDirNotEmpty),
+                  Refusing(L"sub\\a"), {{L"sub\\a"}, {}, kSubAndTop, kSharingViolation}},
+        TallyCase{"refusedFolderIsLeftAboveWhatWaits", InSub(InUse(L"a"), kDirNotEmpty, kDirNotEmpty),
+                  Refusing(L"sub"), {{L"sub\\a", L"sub"}, {L"T\\sub\\a"}, {L"T\\sub", L"T"}, kDirNotEmpty}},
+        TallyCase{"unscheduledFileIsLeft", InSub(InUse(L"a"), kDirNotEmpty, kDirNotEmpty),
+                  FailingToSchedule(L"T\\sub\\a"), {{L"sub\\a"}, {}, kSubAndTop, kSharingViolation}},
+        // A folder whose listing was not read to the end may hold what was never seen.
+        TallyCase{"folderNotListedToTheEndNeverWaits",
+                  {ListedAll(), Enter(L"sub"), InUse(L"a"), Done(kDirNotEmpty), Done(kDirNotEmpty)}, Allows(),
+                  {{L"sub\\a"}, {L"T\\sub\\a"}, {L"T\\sub", L"T"}, kDirNotEmpty}},
+        TallyCase{"namesPendingThatGoAreWaitedFor",
+                  {ListedAll(), Enter(L"sub"), ListedAll(), Done(kDirNotEmpty), Done()}, LettingGo(),
+                  {{}, {}, {}, 0, {L"T\\sub"}}},
+        // Names that stay pending make their folder count as in use.
+        TallyCase{"namesPendingThatStayWaitForTheRestart",
+                  {ListedAll(), Enter(L"sub"), ListedAll(), Done(kDirNotEmpty), Done(kDirNotEmpty)}, Allows(),
+                  {{L"sub", L""}, {L"T\\sub", L"T"}, {}, 0, {L"T\\sub"}}},
+        TallyCase{"namesPendingThatStayUnaskedAreLeft",
+                  {ListedAll(), Enter(L"sub"), ListedAll(), Done(kDirNotEmpty), Done(kDirNotEmpty)}, Unasked(),
+                  {{}, {}, {L"T\\sub", L"T"}, kDirNotEmpty, {L"T\\sub"}}},
+        TallyCase{"namesPendingBesideWhatIsLeftAreNotWaitedFor",
+                  InSub(Stays(L"a", kAccessDenied), kDirNotEmpty, kDirNotEmpty), LettingGo(),
+                  {{}, {}, kSubAndTop, kAccessDenied}},
+        TallyCase{"namesPendingBesideWhatWaitsAreNotWaitedFor", InSub(InUse(L"a"), kDirNotEmpty, kDirNotEmpty),
+                  LettingGo(), {{L"sub\\a", L"sub", L""}, kSubAndTop, {}, 0}},
+        TallyCase{"folderInUseWaitsForTheRestart",
+                  {ListedAll(), Enter(L"sub"), ListedAll(), Done(kSharingViolation), Done(kDirNotEmpty)}, Allows(),
+                  {{L"sub", L""}, {L"T\\sub", L"T"}, {}, 0}},
+        TallyCase{"topLockedWaitsForTheRestart", {ListedAll(), Done(kLockViolation)}, Allows(),
+                  {{L""}, {L"T"}, {}, 0}},
+        // No right to delete a folder is no right at the restart either.
+        TallyCase{"folderDeniedIsLeft",
+                  {ListedAll(), Enter(L"sub"), ListedAll(), Done(kAccessDenied), Done(kDirNotEmpty)}, Allows(),
+                  {{}, {}, {L"T\\sub", L"T"}, kAccessDenied}},
+        TallyCase{"firstErrorIsTheFirstLeftsNotTheScheduleds",
+                  {ListedAll(), InUse(L"a"), Stays(L"b", kAccessDenied), Done(kDirNotEmpty)}, Allows(),
+                  {{L"a"}, {L"T\\a"}, {L"T\\b", L"T"}, kAccessDenied}},
+        TallyCase{"onlyTheFirstTenLeftAreNamed", TwelveReadOnlyFiles(), Allows(),
+                  {{}, {}, TenOfThem(), kAccessDenied, {}, LastEntry::NotInTree, false, 3}},
+
+        // The entry taken out last goes after everything else, and the folders holding it after it.
+        TallyCase{"lastTakenOutThenItsFolders", LastInSub(0), Allows(), {{}, {}, {}, 0, {}, LastEntry::TakenOut}},
+        TallyCase{"lastAtTheTopTakenOut", {ListedAll(), Last(L"u.exe"), Done()}, Allows(),
+                  {{}, {}, {}, 0, {}, LastEntry::TakenOut}},
+        // Where something else stays, it stays with it, left even when in use, never tried.
+        TallyCase{"lastStaysWithTheRest", LastInSub(kSharingViolation, {Stays(L"r", kAccessDenied)}), Allows(),
+                  {{}, {}, {L"T\\r", L"T\\sub\\u.exe", L"T\\sub", L"T"}, kAccessDenied, {},
+                   LastEntry::StaysWithTheRest}},
+        // Found in use and not taken out: a file in use as any other.
+        TallyCase{"lastInUseNotTakenOutWaitsForTheRestart", LastInSub(kSharingViolation), TakeOutFails(kAccessDenied),
+                  {{L"sub\\u.exe", L"sub", L""}, kLastAndItsFolders, {}, 0, {}, LastEntry::NotTakenOut}},
+        // Found by its index, its deletion never tried: not known to be in use.
+        TallyCase{"lastByIndexNotTakenOutIsLeft", LastInSub(0), TakeOutFails(kAccessDenied),
+                  {{}, {}, kLastAndItsFolders, kAccessDenied, {}, LastEntry::NotTakenOut}},
+        TallyCase{"lastActWaitsForItsCaller", LastInSub(0), LastActLater(true),
+                  {{}, {}, {}, 0, {}, LastEntry::TakenOut, true}},
+        TallyCase{"lastActWaitsThenStays", LastInSub(0), LastActLater(false),
+                  {{}, {}, kLastAndItsFolders, kDirNotEmpty, {}, LastEntry::StaysWithTheRest, true}},
+        TallyCase{"lastActLaterButSomethingElseStays", LastInSub(0, {Stays(L"r", kAccessDenied)}), LastActLater(true),
+                  {{}, {}, {L"T\\r", L"T\\sub\\u.exe", L"T\\sub", L"T"}, kAccessDenied, {},
+                   LastEntry::StaysWithTheRest}}),
+    ByLabel());
+
+}  // namespace
