@@ -218,7 +218,8 @@ std::optional<Uninstaller> UninstallerOf(const ProductFolder& folder, RunLog& lo
         entry.ReadBounded(kUninstallString.valueName, kMaxCommandBytes, type, command) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         command.clear();
-    if (type == REG_EXPAND_SZ) command = ExpandedEnvironment(command, kMaxCommandBytes);
+    // The system's variables: the run's own are whatever its starter set.
+    if (type == REG_EXPAND_SZ) command = FileApiText(SystemExpanded(WidePath(command), kMaxCommandBytes));
     Uninstaller found;
     if (!FindUninstaller(folder.top.handle.get(), command, found)) return std::nullopt;
     log.Line(found.running ? "the program the uninstall entry starts: this one, from inside the installation folder"
