@@ -20,7 +20,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Started where no one sees a window (as the system account by a deployment
     // tool): nothing is shown, so nothing may wait for an answer.
     options.noScreen = !WindowStationIsVisible();
-    // Resolved before the run changes the current directory.
+    // Resolved now: a removal steps out of a current directory inside what it removes.
     const std::string logPath = options.logPath.empty() ? "" : FullPath(options.logPath);
     RunLog log;
     log.Line("command line: " + commandLine);

@@ -318,7 +318,6 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log, Removals& removals) 
         Say(options, kNotFoundMessage);
         return RunEnd::NotFound;
     }
-    ChangeToDir(installation.installDir);
 
     if (options.ask && options.noScreen) {
         // A question no one can see would wait for ever, holding the one-run mutex.
