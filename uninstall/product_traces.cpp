@@ -38,13 +38,14 @@ std::string LogSpelling(const std::wstring& path) {
 
 }  // namespace
 
-ProductFolder OpenProductFolder(const std::string& dir) {
+ProductFolder OpenProductFolder(const std::string& dir, const TopGuard& guard) {
     ProductFolder folder;
     folder.dir = dir;
     folder.top = OpenTreeTop(dir);
     // A link at the top itself is the walk's to remove (as itself, never followed):
     // only the place it is reached at counts, and on Windows its handle is the link.
     folder.throughLink = folder.top.handle && !ReachedAsSpelled(folder.top.handle.get(), dir);
+    folder.refused = !folder.throughLink && guard && !guard(folder.top.handle.get());
     return folder;
 }
 

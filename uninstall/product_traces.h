@@ -5,6 +5,7 @@
 // spelling names (IsReachedAsSpelled, with the machine's profile list): one
 // reached through a link above it is left, with nothing below it touched.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +18,20 @@
 class RunLog;
 
 // A folder of the product (the installation folder, a Start-menu group),
-// opened once by its spelling.
+// opened once by its spelling and judged once: whether it is reached as
+// spelled, and then by the caller's guard, where there is one (from the handle
+// it was opened by; null when it could not be opened).
 struct ProductFolder {
     std::string dir;           // as spelled
     TreeTop top;
     bool throughLink = false;  // opened, but not reached as spelled
+    bool refused = false;      // reached as spelled, and refused by the guard
+    // Whether what is inside may be touched: its programs ended, its uninstaller
+    // sought, its tree walked. One reached through a link is left by its removal.
+    bool Own() const { return !throughLink && !refused; }
 };
-ProductFolder OpenProductFolder(const std::string& dir);
+using TopGuard = std::function<bool(HANDLE top)>;
+ProductFolder OpenProductFolder(const std::string& dir, const TopGuard& guard = {});
 
 // Removes a folder of the product with the tree walk, from the handle it was
 // opened by, in two acts; one reached through a link is left. What is in use

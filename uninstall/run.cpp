@@ -231,14 +231,13 @@ std::optional<Uninstaller> UninstallerOf(const ProductFolder& folder, RunLog& lo
 // the deletion then runs as the system, by a path that no unelevated program
 // may be able to swap for a link meanwhile. The program the uninstall entry
 // starts stays there until the end of the run (TakeOutUninstaller).
-void RemoveInstallationFolder(ProductFolder folder, bool ownFolder, std::optional<ProductFolderRemoval>& removal,
-                              RunLog& log, Removals& removals) {
+void RemoveInstallationFolder(ProductFolder folder, std::optional<ProductFolderRemoval>& removal, RunLog& log,
+                              Removals& removals) {
     const StepTimer timer(log, "removing the installation folder");
-    // One reached through a link is left by the removal, which says so.
-    if (!ownFolder && !folder.throughLink) return removals.Add(LeaveProductFolder(folder, kNotOwnFolder));
-    const std::optional<Uninstaller> uninstaller =
-        folder.throughLink ? std::nullopt : UninstallerOf(folder, log);
+    if (folder.refused) return removals.Add(LeaveProductFolder(folder, kNotOwnFolder));
+    const std::optional<Uninstaller> uninstaller = folder.Own() ? UninstallerOf(folder, log) : std::nullopt;
     const bool mayDefer = IsInsideProgramFiles(folder.dir);
+    // One reached through a link is left by the removal, which says so.
     removals.Add(removal.emplace(mayDefer, log, uninstaller ? &*uninstaller : nullptr).First(std::move(folder)));
 }
 
@@ -331,15 +330,13 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log, Removals& removals) 
     // Program Files or a shell folder (or one above them), however the registry
     // spells it, and never one reached through a link. Opened and judged once,
     // for the programs ended and the folder removed.
-    ProductFolder installFolder = OpenProductFolder(installation.installDir);
-    const bool ownFolder =
-        !installFolder.throughLink &&
-        OpenedInstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir),
-                                 installFolder.top.handle.get());
-    EndProgramsInsideFolder(installation.installDir, ownFolder, log);
+    ProductFolder installFolder = OpenProductFolder(installation.installDir, [&](HANDLE top) {
+        return OpenedInstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir), top);
+    });
+    EndProgramsInsideFolder(installation.installDir, installFolder.Own(), log);
     removals.Add(RemoveInfoFile());
     std::optional<ProductFolderRemoval> installRemoval;
-    RemoveInstallationFolder(std::move(installFolder), ownFolder, installRemoval, log, removals);
+    RemoveInstallationFolder(std::move(installFolder), installRemoval, log, removals);
     RemoveStartMenuGroup(installation.programsDir, log, removals);
     RemoveDesktopShortcuts(removals);
     RemoveOtherUsers(log, removals);
