@@ -203,7 +203,7 @@ Removal RemoveInfoFile() {
     const bool before = PathExists(path);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
-    return RemovalOf(path, before, PathExists(path), false, error);
+    return RemovalOf(path, before, PathExists(path), error);
 }
 
 // The program the uninstall entry starts, where the installation folder holds
@@ -236,24 +236,24 @@ void RemoveInstallationFolder(ProductFolder folder, std::optional<ProductFolderR
     const StepTimer timer(log, "removing the installation folder");
     if (folder.refused) return removals.Add(LeaveProductFolder(folder, kNotOwnFolder));
     const std::optional<Uninstaller> uninstaller = folder.Own() ? UninstallerOf(folder, log) : std::nullopt;
-    const bool mayDefer = IsInsideProgramFiles(folder.dir);
+    const InUse inUse = IsInsideProgramFiles(folder.dir) ? InUse::MayWaitForRestart : InUse::Stays;
     // One reached through a link is left by the removal, which says so.
-    removals.Add(removal.emplace(mayDefer, log, uninstaller ? &*uninstaller : nullptr).First(std::move(folder)));
+    removal.emplace(inUse, removals, uninstaller ? &*uninstaller : nullptr).First(std::move(folder));
 }
 
 // The program the uninstall entry starts, and the folders that hold it, once
 // everything else is done: taken out only when nothing else of the product stays.
-void TakeOutUninstaller(std::optional<ProductFolderRemoval>& removal, RunLog& log, Removals& removals) {
+void TakeOutUninstaller(std::optional<ProductFolderRemoval>& removal, RunLog& log) {
     if (!removal || !removal->UninstallerWaits()) return;
     const StepTimer timer(log, "taking out the uninstaller");
-    removals.Add(removal->Last(AnyLeft(removals.All())));
+    removal->Last();
 }
 
 // An empty or relative shell folder would aim these at the current drive.
 void RemoveStartMenuGroup(const std::string& programsDir, RunLog& log, Removals& removals) {
     const StepTimer timer(log, "removing the Start-menu group");
     if (IsAbsoluteFolder(programsDir))
-        removals.Add(RemoveProductFolder(programsDir + kProductGroupName, false, log));
+        RemoveProductFolder(programsDir + kProductGroupName, InUse::Stays, removals);
     else
         removals.Add(SkippedBecause("Start-menu group", "the Programs folder is not an absolute path"));
 }
@@ -288,7 +288,7 @@ void RemoveRegistryTarget(const RegTarget& target, Removals& removals) {
     }
     std::string label = RootName(target.root) + "\\" + target.keyPath;
     if (target.what == RegRemoval::Value) label += " value " + std::string(target.valueName);
-    removals.Add(RemovalOf(label, before, IsPresent(target), false, static_cast<unsigned long>(status)));
+    removals.Add(RemovalOf(label, before, IsPresent(target), static_cast<unsigned long>(status)));
 }
 
 void RemoveRegistryTraces(RunLog& log, Removals& removals) {
@@ -342,7 +342,7 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log, Removals& removals) 
     RemoveOtherUsers(log, removals);
     RemoveRegistryTraces(log, removals);
     // Last, what starts the uninstaller: while anything stays, it stays usable.
-    TakeOutUninstaller(installRemoval, log, removals);
+    TakeOutUninstaller(installRemoval, log);
     RemoveRegistration(AnyLeft(removals.All()), log, removals);
     Say(options, kFinishMessage);
     return RunEnd::Done;
