@@ -109,28 +109,26 @@ bool OpenedInstallFolderIsRemovable(const std::string& installDir,
     return true;
 }
 
-std::vector<std::string> ProgramFilesFolders() {
-    std::vector<std::string> folders;
+std::string ProgramFilesHolding(const std::string& folded) {
+    std::string holding;
+    if (folded.empty()) return holding;
     RegistryAccessor registry(HKEY_LOCAL_MACHINE);
     // The 64-bit view names all three on 64-bit Windows; 32-bit Windows ignores the flag.
     if (registry.OpenKey("Software\\Microsoft\\Windows\\CurrentVersion",
                          RegistryAccessor::kReadAccess | RegistryAccessor::kMachineView) != ERROR_SUCCESS)
-        return folders;
+        return holding;
     for (const char* name : {"ProgramFilesDir", "ProgramFilesDir (x86)", "ProgramW6432Dir"}) {
         DWORD type = 0;
         std::string data;
         // Plain strings only: expanding one would take the user's environment.
         if (registry.ReadBounded(name, MAX_PATH, type, data) != ERROR_SUCCESS || type != REG_SZ) continue;
         const std::string programFiles = FoldedLongForm(data);
-        if (!programFiles.empty()) folders.push_back(programFiles);
+        if (!programFiles.empty() && folded.size() > programFiles.size() && IsSameOrInside(folded, programFiles))
+            holding = programFiles;
     }
-    return folders;
+    return holding;
 }
 
 bool IsInsideProgramFiles(const std::string& installDir) {
-    const std::string folded = FoldedLongForm(installDir);
-    if (folded.empty()) return false;
-    for (const std::string& programFiles : ProgramFilesFolders())
-        if (folded.size() > programFiles.size() && IsSameOrInside(folded, programFiles)) return true;
-    return false;
+    return !ProgramFilesHolding(FoldedLongForm(installDir)).empty();
 }

@@ -27,13 +27,14 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir);
 bool OpenedInstallFolderIsRemovable(const std::string& installDir,
                                     const std::vector<std::string>& protectedFolders, HANDLE top);
 
-// Whether installDir lies below a Program Files folder as the machine's own
-// registry names them (HKLM, which only administrators change; the
-// environment is the user's to set): only there may what is in use wait for
-// deletion at the next restart, and only where the folders' own rights let no
-// one else change its path (restart_rights.h).
+// Whether installDir lies below a Program Files folder (ProgramFilesHolding):
+// only there may what is in use wait for deletion at the next restart, and
+// only where the folders' own rights let no one else change its path
+// (restart_rights.h).
 bool IsInsideProgramFiles(const std::string& installDir);
 
-// The Program Files folders as the machine's own registry names them, in the
-// folded long form ("" entries left out).
-std::vector<std::string> ProgramFilesFolders();
+// The Program Files folder that folded (a path in the folded long form) lies
+// below, as the machine's own registry names them (HKLM, which only
+// administrators change; the environment is the user's to set), in the same
+// form; "" for none.
+std::string ProgramFilesHolding(const std::string& folded);

@@ -37,10 +37,10 @@ UniqueFile OpenLogFile(const std::string& path) {
 
 }  // namespace
 
-void WriteLog(const std::string& path, const RunLog& log) {
+void WriteLog(const std::string& path, const RunLog& log, const std::vector<std::string>& removedFolders) {
     const std::string where = CanonicalFolderPath(path);
     if (where.empty()) return;
-    for (const std::string& folder : log.RemovedFolders()) {
+    for (const std::string& folder : removedFolders) {
         const std::string removed = CanonicalFolderPath(folder);
         if (removed.empty() || IsSameOrInside(where, removed)) return;
     }

@@ -20,7 +20,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Started where no one sees a window (as the system account by a deployment
     // tool): nothing is shown, so nothing may wait for an answer.
     options.noScreen = !WindowStationIsVisible();
-    // Resolved before the run changes the current directory.
+    // Resolved now: a removal steps out of a current directory inside what it removes.
     const std::string logPath = options.logPath.empty() ? "" : FullPath(options.logPath);
     RunLog log;
     log.Line("command line: " + commandLine);
@@ -31,6 +31,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Not even the hidden application window where no one can see one.
     if (!options.noScreen) InitApplication();
     UINT exitCode = kExitSuccess;
+    Removals removals(log);
     if (oneRun.State() != OneRunState::Taken) {
         log.Line("not run: " + oneRun.Why());
         const bool anotherRun = oneRun.State() == OneRunState::Busy;
@@ -38,7 +39,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         exitCode = ExitCodeOfNoLock(anotherRun, options);
     } else {
         try {
-            Removals removals(log);
             const RunEnd end = RunUninstall(options, log, removals);
             exitCode = ExitCodeOfRun(end, options, removals.All());
         } catch (const RegistryReadError& error) {
@@ -50,7 +50,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
     if (!logPath.empty()) {
         log.Line("exit code: " + std::to_string(exitCode));
-        WriteLog(logPath, log);
+        WriteLog(logPath, log, removals.RemovedFolders());
     }
     oneRun.Release();
     ExitProgram(exitCode);

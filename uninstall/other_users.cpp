@@ -255,7 +255,7 @@ void RemoveTracesOf(const std::string& sid, const std::string& groupName, const 
     const std::string desktopDir = WithTrailingBackslash(folders.desktop);
     // Never deferred to a restart: the deletion would run as the system, by a
     // path inside a folder the user may change meanwhile.
-    removals.Add(RemoveProductFolder(programsDir + groupName, false, log));
+    RemoveProductFolder(programsDir + groupName, InUse::Stays, removals);
     for (const std::string& shortcut : shortcuts) removals.Add(DeleteShortcut(desktopDir + shortcut));
     log.Line(label + ": done");
 }

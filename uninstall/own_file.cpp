@@ -197,7 +197,7 @@ bool FindUninstaller(HANDLE top, const std::string& uninstallString, Uninstaller
         return true;
     }
     for (const std::string& path : ProgramPathCandidates(uninstallString)) {
-        // A relative path would be looked for in the current folder: the installation folder.
+        // A relative path would be looked for in the current folder, wherever the run was started.
         if (CanonicalFolderPath(path).empty() || path.size() >= MAX_PATH) continue;
         // Not a folder: without backup semantics, a folder does not open.
         const UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,

@@ -7,7 +7,6 @@
 #include "uninstall/own_file.h"
 #include "uninstall/profiles.h"
 #include "uninstall/restart_rights.h"
-#include "uninstall/run_log.h"
 
 namespace {
 
@@ -38,18 +37,19 @@ std::string LogSpelling(const std::wstring& path) {
 
 }  // namespace
 
-ProductFolder OpenProductFolder(const std::string& dir) {
+ProductFolder OpenProductFolder(const std::string& dir, const TopGuard& guard) {
     ProductFolder folder;
     folder.dir = dir;
     folder.top = OpenTreeTop(dir);
     // A link at the top itself is the walk's to remove (as itself, never followed):
     // only the place it is reached at counts, and on Windows its handle is the link.
     folder.throughLink = folder.top.handle && !ReachedAsSpelled(folder.top.handle.get(), dir);
+    folder.refused = !folder.throughLink && guard && !guard(folder.top.handle.get());
     return folder;
 }
 
-ProductFolderRemoval::ProductFolderRemoval(bool mayDefer, RunLog& log, const Uninstaller* uninstaller)
-    : mayDefer_(mayDefer), log_(log) {
+ProductFolderRemoval::ProductFolderRemoval(InUse inUse, Removals& removals, const Uninstaller* uninstaller)
+    : mayDefer_(inUse == InUse::MayWaitForRestart), removals_(removals) {
     if (uninstaller) rules_.takenOutLast = &uninstaller_.emplace(*uninstaller);
     rules_.lastActLater = true;
     rules_.mayWaitForRestart = [this](const std::wstring& belowTop) {
@@ -61,38 +61,40 @@ ProductFolderRemoval::ProductFolderRemoval(bool mayDefer, RunLog& log, const Uni
     };
 }
 
-std::vector<Removal> ProductFolderRemoval::First(ProductFolder folder) {
+void ProductFolderRemoval::First(ProductFolder folder) {
     dir_ = folder.dir;
-    log_.RemovesFolder(dir_);
-    if (folder.throughLink) return {LeaveProductFolder(folder, kThroughLink)};
+    removals_.RemovesFolder(dir_);
+    if (folder.throughLink) return removals_.Add(LeaveProductFolder(folder, kThroughLink));
     rights_.emplace(mayDefer_ ? dir_ : std::string());
     before_ = PathExists(dir_);
     report_ = RemoveDirTree(std::move(folder.top), rules_);
     if (!notScheduled_.empty())
-        log_.Line(dir_ + ": what is in use there is not left for deletion at the next restart, since " + notScheduled_);
-    if (report_.topIsLink) log_.Line(dir_ + ": a link; only the link is removed, never what it leads to");
+        notes_.push_back(dir_ + ": what is in use there is not left for deletion at the next restart, since " +
+                         notScheduled_);
+    if (report_.topIsLink) notes_.push_back(dir_ + ": a link; only the link is removed, never what it leads to");
     if (UninstallerWaits()) {
-        log_.Line(dir_ + ": the program the uninstall entry starts stays in place until the rest of the product is gone");
-        return {};
+        notes_.push_back(dir_ +
+                         ": the program the uninstall entry starts stays in place until the rest of the product is gone");
+        return;
     }
-    return Outcome("");
+    AddOutcome("");
 }
 
 bool ProductFolderRemoval::UninstallerWaits() const {
     return report_.lastEntry == TreeRemovalReport::LastEntry::Kept;
 }
 
-std::vector<Removal> ProductFolderRemoval::Last(bool somethingElseStays) {
-    if (!UninstallerWaits()) return {};
+void ProductFolderRemoval::Last() {
+    if (!UninstallerWaits()) return;
+    const bool somethingElseStays = AnyLeft(removals_.All());
     FinishTreeRemoval(report_, rules_, !somethingElseStays);
-    return Outcome(somethingElseStays ? "kept with the program the uninstall entry starts, since something else of "
-                                        "the product stays"
-                                      : "");
+    AddOutcome(somethingElseStays ? "kept with the program the uninstall entry starts, since something else of "
+                                    "the product stays"
+                                  : "");
 }
 
 // What became of the folder once its walk is over; kept: why it stays, when only the uninstaller kept it.
-std::vector<Removal> ProductFolderRemoval::Outcome(const std::string& kept) {
-    std::vector<Removal> removals;
+void ProductFolderRemoval::AddOutcome(const std::string& kept) {
     const bool running = uninstaller_ && uninstaller_->Running();
     const std::string program = running ? "the uninstaller's own file" : "the program the uninstall entry starts";
     using LastEntry = TreeRemovalReport::LastEntry;
@@ -101,13 +103,13 @@ std::vector<Removal> ProductFolderRemoval::Outcome(const std::string& kept) {
         case LastEntry::Kept: break;
         case LastEntry::TakenOut:
             if (!running) {
-                log_.Line(program + ": deleted, last");
+                notes_.push_back(program + ": deleted, last");
                 break;
             }
-            log_.Line(program + ": moved out into " + uninstaller_->Folder() + ", which goes at the next restart");
+            notes_.push_back(program + ": moved out into " + uninstaller_->Folder() + ", which goes at the next restart");
             // Its file goes at the restart, but not the folder made for it.
             if (uninstaller_->FolderStays())
-                removals.push_back(RemovalOf(uninstaller_->Folder(), true, true, false, uninstaller_->FolderStays()));
+                removals_.Add(LeftWithError(uninstaller_->Folder(), uninstaller_->FolderStays()));
             break;
         case LastEntry::NotTakenOut:
         case LastEntry::StaysWithTheRest: {
@@ -115,18 +117,19 @@ std::vector<Removal> ProductFolderRemoval::Outcome(const std::string& kept) {
                                         ? "something else of " + std::string(kept.empty() ? "its folder" : "the product") +
                                               " stays"
                                         : "Windows error " + std::to_string(report_.takeOutError);
-            log_.Line(program + (running ? ": not moved out, " : ": not removed, ") + why +
-                      "; it stays where its entry starts it");
+            notes_.push_back(program + (running ? ": not moved out, " : ": not removed, ") + why +
+                             "; it stays where its entry starts it");
             break;
         }
     }
-    Removal removal =
-        RemovalOf(dir_, before_, PathExists(dir_), report_.AllThatStaysIsScheduled(), report_.firstError);
+    const bool after = PathExists(dir_);
+    Removal removal = after && report_.AllThatStaysIsScheduled() ? ScheduledForRestart(dir_)
+                                                                  : RemovalOf(dir_, before_, after, report_.firstError);
     if (removal.state == Removal::State::Left && !kept.empty()) removal.why = kept;
+    removal.notes = std::move(notes_);
     for (const std::wstring& path : report_.leftPaths) removal.stays.push_back(LogSpelling(path));
     removal.staysUnnamed = report_.left - static_cast<int>(report_.leftPaths.size());
-    removals.push_back(std::move(removal));
-    return removals;
+    removals_.Add(std::move(removal));
 }
 
 Removal LeaveProductFolder(const ProductFolder& folder, const std::string& why) {
@@ -156,5 +159,5 @@ Removal DeleteShortcut(const std::string& path) {
             error = DeleteWhenClosed(file.get());
         }
     }
-    return RemovalOf(path, before, PathExists(path), false, error);
+    return RemovalOf(path, before, PathExists(path), error);
 }

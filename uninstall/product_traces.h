@@ -5,6 +5,7 @@
 // spelling names (IsReachedAsSpelled, with the machine's profile list): one
 // reached through a link above it is left, with nothing below it touched.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,45 +15,54 @@
 #include "uninstall/removal.h"
 #include "uninstall/restart_rights.h"
 
-class RunLog;
-
 // A folder of the product (the installation folder, a Start-menu group),
-// opened once by its spelling.
+// opened once by its spelling and judged once: whether it is reached as
+// spelled, and then by the caller's guard, where there is one (from the handle
+// it was opened by; null when it could not be opened).
 struct ProductFolder {
     std::string dir;           // as spelled
     TreeTop top;
     bool throughLink = false;  // opened, but not reached as spelled
+    bool refused = false;      // reached as spelled, and refused by the guard
+    // Whether what is inside may be touched: its programs ended, its uninstaller
+    // sought, its tree walked. One reached through a link is left by its removal.
+    bool Own() const { return !throughLink && !refused; }
 };
-ProductFolder OpenProductFolder(const std::string& dir);
+using TopGuard = std::function<bool(HANDLE top)>;
+ProductFolder OpenProductFolder(const std::string& dir, const TopGuard& guard = {});
+
+// What is in use in a folder of the product: it stays, or it may wait for
+// deletion at the next restart, where the folders' rights allow it (restart_rights.h).
+enum class InUse { Stays, MayWaitForRestart };
 
 // Removes a folder of the product with the tree walk, from the handle it was
-// opened by, in two acts; one reached through a link is left. What is in use
-// waits for the next restart only when mayDefer. With an uninstaller (the
-// program the product's uninstall entry starts, own_file.h): found inside by
-// what it is, First leaves it where it is, with the folders that hold it, and
-// Last, once the rest of the run is over, takes it out (set aside when it is
-// the running program, deleted otherwise) and removes those folders, but only
-// when nothing else of the product stays. Where something else of the folder
-// stays, or the uninstaller is not inside, First does the whole removal. Each
-// act returns what became of the folder once it is done with it (and, first,
-// of the folder made for the running program's file when that stays); the log
-// gets the lines that explain them, and the folder as one it must never be
-// written inside.
+// opened by, in two acts; one reached through a link is left. With an
+// uninstaller (the program the product's uninstall entry starts, own_file.h):
+// found inside by what it is, First leaves it where it is, with the folders
+// that hold it, and Last, once the rest of the run is over, takes it out (set
+// aside when it is the running program, deleted otherwise) and removes those
+// folders, but only when nothing among removals is left. Where something else
+// of the folder stays, or the uninstaller is not inside, First does the whole
+// removal. Each act adds to removals what became of the folder once it is done
+// with it (and, first, of the folder made for the running program's file when
+// that stays), with the lines that explain it; and the folder as one the log
+// must never be written inside.
 class ProductFolderRemoval {
 public:
-    ProductFolderRemoval(bool mayDefer, RunLog& log, const Uninstaller* uninstaller = nullptr);
+    ProductFolderRemoval(InUse inUse, Removals& removals, const Uninstaller* uninstaller = nullptr);
     ProductFolderRemoval(const ProductFolderRemoval&) = delete;
     ProductFolderRemoval& operator=(const ProductFolderRemoval&) = delete;
-    std::vector<Removal> First(ProductFolder folder);
+    void First(ProductFolder folder);
     // Whether First left the uninstaller for Last.
     bool UninstallerWaits() const;
-    std::vector<Removal> Last(bool somethingElseStays);
+    void Last();
 
 private:
-    std::vector<Removal> Outcome(const std::string& kept);
+    void AddOutcome(const std::string& kept);
 
     bool mayDefer_;
-    RunLog& log_;
+    Removals& removals_;
+    std::vector<std::string> notes_;  // the lines that explain the folder's outcome, until it is added
     std::optional<UninstallerTakenOutLast> uninstaller_;
     std::optional<RestartRights> rights_;
     std::string notScheduled_;
@@ -63,16 +73,11 @@ private:
 };
 
 // Both acts at once, for a folder that nothing else waits for.
-inline std::vector<Removal> RemoveProductFolder(ProductFolder folder, bool mayDefer, RunLog& log,
-                                                const Uninstaller* uninstaller = nullptr) {
-    ProductFolderRemoval removal(mayDefer, log, uninstaller);
-    std::vector<Removal> removals = removal.First(std::move(folder));
-    for (Removal& last : removal.Last(false)) removals.push_back(std::move(last));
-    return removals;
-}
-inline std::vector<Removal> RemoveProductFolder(const std::string& dir, bool mayDefer, RunLog& log,
-                                                const Uninstaller* uninstaller = nullptr) {
-    return RemoveProductFolder(OpenProductFolder(dir), mayDefer, log, uninstaller);
+inline void RemoveProductFolder(const std::string& dir, InUse inUse, Removals& removals,
+                                const Uninstaller* uninstaller = nullptr) {
+    ProductFolderRemoval removal(inUse, removals, uninstaller);
+    removal.First(OpenProductFolder(dir));
+    removal.Last();
 }
 
 // A folder of the product that is not removed (why says why): left when it is

@@ -34,9 +34,14 @@ std::string OutcomeText(const Removal& removal) {
 
 }  // namespace
 
-Removal RemovalOf(const std::string& target, bool before, bool after, bool scheduled, unsigned long error) {
+Removal RemovalOf(const std::string& target, bool before, bool after, unsigned long error) {
     if (!after) return Made(target, before ? Removal::State::Removed : Removal::State::WasAbsent);
-    if (scheduled) return Made(target, Removal::State::Scheduled);
+    return LeftWithError(target, error);
+}
+
+Removal ScheduledForRestart(const std::string& target) { return Made(target, Removal::State::Scheduled); }
+
+Removal LeftWithError(const std::string& target, unsigned long error) {
     return Made(target, Removal::State::Left, "", error);
 }
 
@@ -50,6 +55,7 @@ Removal SkippedBecause(const std::string& target, const std::string& why) {
 
 void Removals::Add(Removal removal) {
     log_.Line(removal.target + ": " + OutcomeText(removal));
+    for (const std::string& note : removal.notes) log_.Line(note);
     // What stays, by name, for the administrator who must free it before the next run.
     for (const std::string& path : removal.stays) log_.Line("  stays: " + path);
     if (removal.staysUnnamed > 0) log_.Line("  and " + std::to_string(removal.staysUnnamed) + " more");

@@ -20,20 +20,27 @@ struct Removal {
     State state = State::Removed;
     std::string why;                 // Left (when no Windows error says it), Skipped
     unsigned long error = 0;         // Left: the Windows error of the first that stays
+    std::vector<std::string> notes;  // lines that explain the outcome, written under its own
     std::vector<std::string> stays;  // Left: what stays below target, the first few by name
     int staysUnnamed = 0;            // and how many more
 };
 
-// A removal by what was seen before and after it: gone, absent, or there
-// (scheduled for deletion at the next restart, or left with error).
-Removal RemovalOf(const std::string& target, bool before, bool after, bool scheduled, unsigned long error);
+// A removal by whether its target was there before it and is there after it:
+// removed, was absent, or left with error.
+Removal RemovalOf(const std::string& target, bool before, bool after, unsigned long error);
+// A target that is there and goes at the next restart.
+Removal ScheduledForRestart(const std::string& target);
+// A target that is there and stays, for the Windows error.
+Removal LeftWithError(const std::string& target, unsigned long error);
 // A target that is there and is not removed, for why: it counts as left.
 Removal LeftBecause(const std::string& target, const std::string& why);
 // A target not looked at, for why: it counts as neither removed nor left.
 Removal SkippedBecause(const std::string& target, const std::string& why);
 
 // The run's removals in the order they were made: each written to the log as
-// it is added, and kept for what the run's outcome is made of.
+// it is added, and kept for what the run's outcome is made of; and the folders
+// the run removes, whatever becomes of them, which the log file is never
+// written inside (log_file.h).
 class Removals {
 public:
     explicit Removals(RunLog& log) : log_(log) {}
@@ -41,9 +48,13 @@ public:
     void Add(std::vector<Removal> removals);
     const std::vector<Removal>& All() const { return all_; }
 
+    void RemovesFolder(const std::string& folder) { removedFolders_.push_back(folder); }
+    const std::vector<std::string>& RemovedFolders() const { return removedFolders_; }
+
 private:
     RunLog& log_;
     std::vector<Removal> all_;
+    std::vector<std::string> removedFolders_;
 };
 
 bool AnyLeft(const std::vector<Removal>& removals);

@@ -165,11 +165,8 @@ bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, std::string& w
     return OnlyAdministratorsMayChange(RightsOf(descriptor), why);
 }
 
-RestartRights::RestartRights(const std::string& top) : top_(FoldedLongForm(top)) {
-    if (top_.empty()) return;
-    for (const std::string& programFiles : ProgramFilesFolders())
-        if (top_.size() > programFiles.size() && IsSameOrInside(top_, programFiles)) programFiles_ = programFiles;
-}
+RestartRights::RestartRights(const std::string& top)
+    : top_(FoldedLongForm(top)), programFiles_(ProgramFilesHolding(top_)) {}
 
 bool RestartRights::Allow(const std::wstring& belowTop, std::string& why) const {
     if (programFiles_.empty()) {

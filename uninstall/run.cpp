@@ -203,7 +203,7 @@ Removal RemoveInfoFile() {
     const bool before = PathExists(path);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
-    return RemovalOf(path, before, PathExists(path), false, error);
+    return RemovalOf(path, before, PathExists(path), error);
 }
 
 // The program the uninstall entry starts, where the installation folder holds
@@ -218,7 +218,8 @@ std::optional<Uninstaller> UninstallerOf(const ProductFolder& folder, RunLog& lo
         entry.ReadBounded(kUninstallString.valueName, kMaxCommandBytes, type, command) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         command.clear();
-    if (type == REG_EXPAND_SZ) command = ExpandedEnvironment(command, kMaxCommandBytes);
+    // The system's variables: the run's own are whatever its starter set.
+    if (type == REG_EXPAND_SZ) command = FileApiText(SystemExpanded(WidePath(command), kMaxCommandBytes));
     Uninstaller found;
     if (!FindUninstaller(folder.top.handle.get(), command, found)) return std::nullopt;
     log.Line(found.running ? "the program the uninstall entry starts: this one, from inside the installation folder"
@@ -230,30 +231,29 @@ std::optional<Uninstaller> UninstallerOf(const ProductFolder& folder, RunLog& lo
 // the deletion then runs as the system, by a path that no unelevated program
 // may be able to swap for a link meanwhile. The program the uninstall entry
 // starts stays there until the end of the run (TakeOutUninstaller).
-void RemoveInstallationFolder(ProductFolder folder, bool ownFolder, std::optional<ProductFolderRemoval>& removal,
-                              RunLog& log, Removals& removals) {
+void RemoveInstallationFolder(ProductFolder folder, std::optional<ProductFolderRemoval>& removal, RunLog& log,
+                              Removals& removals) {
     const StepTimer timer(log, "removing the installation folder");
+    if (folder.refused) return removals.Add(LeaveProductFolder(folder, kNotOwnFolder));
+    const std::optional<Uninstaller> uninstaller = folder.Own() ? UninstallerOf(folder, log) : std::nullopt;
+    const InUse inUse = IsInsideProgramFiles(folder.dir) ? InUse::MayWaitForRestart : InUse::Stays;
     // One reached through a link is left by the removal, which says so.
-    if (!ownFolder && !folder.throughLink) return removals.Add(LeaveProductFolder(folder, kNotOwnFolder));
-    const std::optional<Uninstaller> uninstaller =
-        folder.throughLink ? std::nullopt : UninstallerOf(folder, log);
-    const bool mayDefer = IsInsideProgramFiles(folder.dir);
-    removals.Add(removal.emplace(mayDefer, log, uninstaller ? &*uninstaller : nullptr).First(std::move(folder)));
+    removal.emplace(inUse, removals, uninstaller ? &*uninstaller : nullptr).First(std::move(folder));
 }
 
 // The program the uninstall entry starts, and the folders that hold it, once
 // everything else is done: taken out only when nothing else of the product stays.
-void TakeOutUninstaller(std::optional<ProductFolderRemoval>& removal, RunLog& log, Removals& removals) {
+void TakeOutUninstaller(std::optional<ProductFolderRemoval>& removal, RunLog& log) {
     if (!removal || !removal->UninstallerWaits()) return;
     const StepTimer timer(log, "taking out the uninstaller");
-    removals.Add(removal->Last(AnyLeft(removals.All())));
+    removal->Last();
 }
 
 // An empty or relative shell folder would aim these at the current drive.
 void RemoveStartMenuGroup(const std::string& programsDir, RunLog& log, Removals& removals) {
     const StepTimer timer(log, "removing the Start-menu group");
     if (IsAbsoluteFolder(programsDir))
-        removals.Add(RemoveProductFolder(programsDir + kProductGroupName, false, log));
+        RemoveProductFolder(programsDir + kProductGroupName, InUse::Stays, removals);
     else
         removals.Add(SkippedBecause("Start-menu group", "the Programs folder is not an absolute path"));
 }
@@ -288,7 +288,7 @@ void RemoveRegistryTarget(const RegTarget& target, Removals& removals) {
     }
     std::string label = RootName(target.root) + "\\" + target.keyPath;
     if (target.what == RegRemoval::Value) label += " value " + std::string(target.valueName);
-    removals.Add(RemovalOf(label, before, IsPresent(target), false, static_cast<unsigned long>(status)));
+    removals.Add(RemovalOf(label, before, IsPresent(target), static_cast<unsigned long>(status)));
 }
 
 void RemoveRegistryTraces(RunLog& log, Removals& removals) {
@@ -317,7 +317,6 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log, Removals& removals) 
         Say(options, kNotFoundMessage);
         return RunEnd::NotFound;
     }
-    ChangeToDir(installation.installDir);
 
     if (options.ask && options.noScreen) {
         // A question no one can see would wait for ever, holding the one-run mutex.
@@ -331,21 +330,19 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log, Removals& removals) 
     // Program Files or a shell folder (or one above them), however the registry
     // spells it, and never one reached through a link. Opened and judged once,
     // for the programs ended and the folder removed.
-    ProductFolder installFolder = OpenProductFolder(installation.installDir);
-    const bool ownFolder =
-        !installFolder.throughLink &&
-        OpenedInstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir),
-                                 installFolder.top.handle.get());
-    EndProgramsInsideFolder(installation.installDir, ownFolder, log);
+    ProductFolder installFolder = OpenProductFolder(installation.installDir, [&](HANDLE top) {
+        return OpenedInstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir), top);
+    });
+    EndProgramsInsideFolder(installation.installDir, installFolder.Own(), log);
     removals.Add(RemoveInfoFile());
     std::optional<ProductFolderRemoval> installRemoval;
-    RemoveInstallationFolder(std::move(installFolder), ownFolder, installRemoval, log, removals);
+    RemoveInstallationFolder(std::move(installFolder), installRemoval, log, removals);
     RemoveStartMenuGroup(installation.programsDir, log, removals);
     RemoveDesktopShortcuts(removals);
     RemoveOtherUsers(log, removals);
     RemoveRegistryTraces(log, removals);
     // Last, what starts the uninstaller: while anything stays, it stays usable.
-    TakeOutUninstaller(installRemoval, log, removals);
+    TakeOutUninstaller(installRemoval, log);
     RemoveRegistration(AnyLeft(removals.All()), log, removals);
     Say(options, kFinishMessage);
     return RunEnd::Done;

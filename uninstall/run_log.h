@@ -1,24 +1,18 @@
-// The text of a run's log, line by line, and the folders it is never written
-// inside. Text only: what a run removed is told by its removals (removal.h),
-// which write their lines here. Portable: no windows.h; log_file.h writes it.
+// The text of a run's log, line by line. Text only: what a run removed is told
+// by its removals (removal.h), which write their lines here. Portable: no
+// windows.h; log_file.h writes it.
 #pragma once
 #include <chrono>
 #include <string>
-#include <vector>
 
 class RunLog {
 public:
     void Line(const std::string& text) { text_ += text + "\r\n"; }
 
-    // Folders the run removes: the log is never written inside them.
-    void RemovesFolder(const std::string& folder) { removedFolders_.push_back(folder); }
-    const std::vector<std::string>& RemovedFolders() const { return removedFolders_; }
-
     const std::string& Text() const { return text_; }
 
 private:
     std::string text_;
-    std::vector<std::string> removedFolders_;
 };
 
 // Logs how long a step of the run took ("time: STEP: N ms") when the step's

@@ -18,8 +18,18 @@ const std::string kEntryKey = std::string(kUninstallKey) + "\\QX8";
 // A shortcut of the product marked read-only (a run never clears the mark),
 // and the program the uninstall entry starts: started from inside the
 // installation folder, as the entry starts it, or from elsewhere (a deployment
-// tool's copy), the entry's program then lying in the folder all the same.
-enum class Entry { Quoted, Unquoted, Without };  // how the entry's command line names the program
+// tool's copy), the entry's program then lying in the folder all the same. An
+// entry of REG_EXPAND_SZ is expanded with the system's variables: one that only
+// the run's own environment sets (whoever starts the run chooses it) names no
+// program, and the one it would name goes with the rest of the folder.
+enum class Entry {  // how the entry's command line names the program
+    Quoted,
+    Unquoted,
+    Without,
+    BySystemVariable,  // "%SystemDrive%\..." (REG_EXPAND_SZ)
+    ByRunsVariable,    // "%TolvaneRunsOwn%\..." (REG_EXPAND_SZ), set in the run's environment alone
+};
+constexpr char kRunsOwnVariable[] = "TolvaneRunsOwn";
 struct LastCase {
     const char* label;
     const char* installDir;  // the installation folder, as the record names it
@@ -42,10 +52,18 @@ protected:
         program = folder + "\\Uninst.exe";
         MakeFolders(folder);
         ASSERT_TRUE(CopyFileA(ProgramBeside("Uninst.exe").c_str(), program.c_str(), FALSE));
-        const std::string command = (c.entry == Entry::Quoted ? "\"" + program + "\"" : program) + " /quiet";
+        std::string named = program;
+        if (c.entry == Entry::BySystemVariable) named = "%SystemDrive%" + program.substr(2);
+        if (c.entry == Entry::ByRunsVariable) {
+            named = "%" + std::string(kRunsOwnVariable) + "%" + program.substr(folder.size());
+            ASSERT_TRUE(SetEnvironmentVariableA(kRunsOwnVariable, folder.c_str()));
+        }
+        const bool expanded = c.entry == Entry::BySystemVariable || c.entry == Entry::ByRunsVariable;
+        const std::string command = (c.entry == Entry::Unquoted ? named : "\"" + named + "\"") + " /quiet";
         if (c.entry != Entry::Without) {
-            ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kEntryKey.c_str(), "UninstallString", REG_SZ,
-                                      command.c_str(), static_cast<DWORD>(command.size() + 1)),
+            ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kEntryKey.c_str(), "UninstallString",
+                                      expanded ? REG_EXPAND_SZ : REG_SZ, command.c_str(),
+                                      static_cast<DWORD>(command.size() + 1)),
                       ERROR_SUCCESS);
         }
         group = layout.programsDir + "\\Tolvane 8";
@@ -53,6 +71,7 @@ protected:
         ASSERT_TRUE(SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_READONLY));
     }
     void TearDown() override {
+        SetEnvironmentVariableA(kRunsOwnVariable, nullptr);
         SetFileAttributesA(shortcut.c_str(), FILE_ATTRIBUTE_NORMAL);
         RemoveSetAsideFolders();
         Uninstall::TearDown();
@@ -75,14 +94,15 @@ TEST_P(LastRegistration, StaysWithTheUninstallerWhileAnythingStaysAndGoesOnceNot
     const std::string firstText = ReadText(firstLog);
 
     EXPECT_EQ(first.exitCode, kFatal) << firstText;
-    EXPECT_TRUE(PathExists(program)) << "the program the entry starts is gone:\n" << firstText;
+    const bool known = c.entry != Entry::ByRunsVariable;
+    EXPECT_EQ(PathExists(program), known) << "the program the entry starts:\n" << firstText;
     EXPECT_TRUE(PathExists(shortcut));
     EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
     EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
     EXPECT_EQ(SetAsideFolders(), std::vector<std::string>{});
     // Everything else went, the start-up value, file types and classes included.
     ExpectTraces([&](const Trace& t) {
-        return IsRegistration(t) || t.path == shortcut || t.path == layout.installDir ||
+        return IsRegistration(t) || t.path == shortcut || (known && t.path == layout.installDir) ||
                (!c.onDesktop && t.path == group);
     });
 
@@ -106,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LastCase{"fromInsideAnEntryWithoutCommandLine", "C:\\QX", "bin", true, Entry::Without, false},
                       LastCase{"fromElsewhereGroupShortcut", "C:\\QX", "bin", false, Entry::Quoted, false},
                       LastCase{"fromElsewhereUnquotedInProgramFiles", "C:\\Program Files\\Tolvane 8", "", false,
-                               Entry::Unquoted, false}),
+                               Entry::Unquoted, false},
+                      LastCase{"fromElsewhereBySystemVariable", "C:\\QX", "bin", false, Entry::BySystemVariable, false},
+                      LastCase{"fromElsewhereByTheRunsOwnVariable", "C:\\QX", "bin", false, Entry::ByRunsVariable,
+                               false}),
     ByLabel());
 
 // An installation folder that one of the user's shell folders also names,

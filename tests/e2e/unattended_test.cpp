@@ -530,13 +530,15 @@ TEST_P(RightsOnTheWay, LeaveWhatIsInUseUnscheduledAndTheQuietRunFails) {
     }
     EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
     EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
-    const std::string text = ReadText(log);
-    EXPECT_NE(text.find(layout.installDir + "\\: what is in use there is not left for deletion at the next restart, since " +
-                        c.why),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find(layout.installDir + "\\: left, Windows error"), std::string::npos) << text;
     ForceRemoveTree(layout.installDir);
+    const std::string text = ReadText(log);
+    const std::size_t left = text.find(layout.installDir + "\\: left, Windows error");
+    ASSERT_NE(left, std::string::npos) << text;
+    // Under the folder's line, the line that explains it.
+    const std::string why =
+        layout.installDir + "\\: what is in use there is not left for deletion at the next restart, since " + c.why;
+    const std::size_t under = text.find("\r\n", left) + 2;
+    EXPECT_EQ(text.compare(under, why.size(), why), 0) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -185,6 +185,32 @@ TEST_F(Uninstall, FileHeldOpenByAnotherProgramStaysAndTheRunFinishes) {
     EXPECT_FALSE(PathExists(layout.installDir + "\\.cfg"));
 }
 
+// Started with its current directory inside the installation folder (as a
+// shortcut's "Start in" starts it): a folder that is a process's current
+// directory, or holds it, cannot be removed, and the run removes it all the same.
+struct StartedInCase {
+    const char* label;
+    const char* below;  // the current directory, below the installation folder
+};
+void PrintTo(const StartedInCase& c, std::ostream* os) { *os << c.label; }
+
+class StartedInside : public Uninstall, public ::testing::WithParamInterface<StartedInCase> {};
+
+TEST_P(StartedInside, RemovesTheInstallationFolderAllTheSame) {
+    const StartedProcess run(ProgramBeside("Uninst.exe"), "/y", layout.installDir + GetParam().below);
+    const RunResult result = AwaitProgram(run, {Answer::Ok});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
+    EXPECT_EQ(result.exitCode, 0u);
+    ExpectAllProductTracesGone();
+    EXPECT_FALSE(PathExists(layout.installDir));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, StartedInside,
+                         ::testing::Values(StartedInCase{"itsTop", ""},
+                                           StartedInCase{"threeFoldersDown", "\\data\\deep\\er"}),
+                         ByLabel());
+
 // C:\links\install is planted from the Linux side (support/link_trees.h) with a link
 // to the folder that holds it (data\loop) and one out of the product (up -> C:\links).
 TEST_F(Uninstall, LinkLoopInTheInstallationFolderEndsAndNothingOutsideIsTouched) {

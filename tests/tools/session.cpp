@@ -126,13 +126,14 @@ std::string ProgramBeside(const std::string& fileName) {
     return path.substr(0, path.find_last_of('\\') + 1) + fileName;
 }
 
-StartedProcess::StartedProcess(const std::string& program, const std::string& arguments) {
+StartedProcess::StartedProcess(const std::string& program, const std::string& arguments,
+                               const std::string& currentDir) {
     std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info))
+                        currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info))
         throw std::runtime_error("cannot start " + commandLine + ": Windows error " + std::to_string(GetLastError()));
     const UniqueHandle thread(info.hThread);  // never used: closed here
     process_.reset(info.hProcess);

@@ -54,10 +54,11 @@ struct RunResult {
 // The path of a program in the folder of the running test program.
 std::string ProgramBeside(const std::string& fileName);
 
-// A started program; ended and closed when it goes out of scope.
+// A started program (in currentDir, or in the test's own current directory);
+// ended and closed when it goes out of scope.
 class StartedProcess {
 public:
-    StartedProcess(const std::string& program, const std::string& arguments);
+    StartedProcess(const std::string& program, const std::string& arguments, const std::string& currentDir = "");
     ~StartedProcess();
     StartedProcess(StartedProcess&& other) noexcept;
     StartedProcess(const StartedProcess&) = delete;

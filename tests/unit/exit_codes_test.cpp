@@ -24,12 +24,12 @@ struct EndCase {
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.label; }
 
 std::vector<Removal> RemovalsWith(Stayed stayed) {
-    std::vector<Removal> removals = {RemovalOf("C:\\gone", true, false, false, 0),
+    std::vector<Removal> removals = {RemovalOf("C:\\gone", true, false, 0),
                                      SkippedBecause("C:\\elsewhere", "not looked at")};
     if (stayed == Stayed::Scheduled || stayed == Stayed::Both)
-        removals.push_back(RemovalOf("C:\\in-use", true, true, true, 32));
+        removals.push_back(ScheduledForRestart("C:\\in-use"));
     if (stayed == Stayed::Left || stayed == Stayed::Both)
-        removals.push_back(RemovalOf("C:\\read-only", true, true, false, 5));
+        removals.push_back(LeftWithError("C:\\read-only", 5));
     return removals;
 }
 

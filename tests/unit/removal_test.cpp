@@ -24,6 +24,11 @@ Removal WithStays(Removal removal, std::vector<std::string> stays, int unnamed) 
     return removal;
 }
 
+Removal WithNotes(Removal removal, std::vector<std::string> notes) {
+    removal.notes = std::move(notes);
+    return removal;
+}
+
 class RemovalLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(RemovalLines, AreMadeFromTheOutcomeAndCountAsItSays) {
@@ -38,23 +43,32 @@ TEST_P(RemovalLines, AreMadeFromTheOutcomeAndCountAsItSays) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, RemovalLines,
     ::testing::Values(
-        LineCase{"removed", RemovalOf("C:\\a", true, false, false, 5), "C:\\a: removed\r\n", false, false},
-        LineCase{"wasAbsent", RemovalOf("C:\\a", false, false, false, 2), "C:\\a: was absent\r\n", false, false},
-        LineCase{"scheduled", RemovalOf("C:\\a", true, true, true, 32),
+        LineCase{"removed", RemovalOf("C:\\a", true, false, 5), "C:\\a: removed\r\n", false, false},
+        LineCase{"wasAbsent", RemovalOf("C:\\a", false, false, 2), "C:\\a: was absent\r\n", false, false},
+        LineCase{"scheduled", ScheduledForRestart("C:\\a"),
                  "C:\\a: in use: scheduled for deletion at the next restart\r\n", false, true},
-        LineCase{"leftByAnError", RemovalOf("C:\\a", true, true, false, 5), "C:\\a: left, Windows error 5\r\n", true,
-                 false},
+        LineCase{"leftByAnError", RemovalOf("C:\\a", true, true, 5), "C:\\a: left, Windows error 5\r\n", true, false},
+        LineCase{"leftWithAnError", LeftWithError("C:\\a", 5), "C:\\a: left, Windows error 5\r\n", true, false},
         // Made while the run went on: there after, though not before.
-        LineCase{"appearedAndStays", RemovalOf("C:\\a", false, true, false, 5), "C:\\a: left, Windows error 5\r\n",
-                 true, false},
+        LineCase{"appearedAndStays", RemovalOf("C:\\a", false, true, 5), "C:\\a: left, Windows error 5\r\n", true,
+                 false},
         LineCase{"leftForAReason", LeftBecause("C:\\a", "reached through a link"),
                  "C:\\a: reached through a link: left\r\n", true, false},
         LineCase{"skipped", SkippedBecause("user S-1", "its profile folder is a drive"),
                  "user S-1: skipped, its profile folder is a drive\r\n", false, false},
         LineCase{"leftWithWhatStays",
-                 WithStays(RemovalOf("C:\\a", true, true, false, 32), {"C:\\a\\b.txt", "C:\\a\\c.txt"}, 3),
+                 WithStays(RemovalOf("C:\\a", true, true, 32), {"C:\\a\\b.txt", "C:\\a\\c.txt"}, 3),
                  "C:\\a: left, Windows error 32\r\n  stays: C:\\a\\b.txt\r\n  stays: C:\\a\\c.txt\r\n  and 3 more\r\n",
-                 true, false}),
+                 true, false},
+        // What explains the outcome comes under its line, in its order, before what stays.
+        LineCase{"removedWithItsExplanation",
+                 WithNotes(RemovalOf("C:\\a", true, false, 0), {"C:\\a: a link", "program: deleted, last"}),
+                 "C:\\a: removed\r\nC:\\a: a link\r\nprogram: deleted, last\r\n", false, false},
+        LineCase{"leftWithItsExplanationAndWhatStays",
+                 WithNotes(WithStays(RemovalOf("C:\\a", true, true, 32), {"C:\\a\\b.txt"}, 0),
+                           {"C:\\a: not left for the restart"}),
+                 "C:\\a: left, Windows error 32\r\nC:\\a: not left for the restart\r\n  stays: C:\\a\\b.txt\r\n", true,
+                 false}),
     ByLabel());
 
 // Writing to the log tells nothing of the outcome: only what was added counts.
@@ -63,7 +77,7 @@ TEST(Removals, CountOnlyWhatWasAddedInTheOrderAdded) {
     Removals removals(log);
     log.Line("C:\\a: left, Windows error 5");
     EXPECT_FALSE(AnyLeft(removals.All()));
-    removals.Add({RemovalOf("C:\\b", true, false, false, 0), RemovalOf("C:\\c", true, true, true, 32)});
+    removals.Add({RemovalOf("C:\\b", true, false, 0), ScheduledForRestart("C:\\c")});
     ASSERT_EQ(removals.All().size(), 2u);
     EXPECT_EQ(removals.All()[0].target, "C:\\b");
     EXPECT_EQ(removals.All()[1].target, "C:\\c");

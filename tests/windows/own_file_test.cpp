@@ -61,7 +61,7 @@ class OwnFileOnly : public OwnFileFolder {};
 struct MoveCase {
     const char* label;
     bool otherVolume;  // the seam: the file taken to lie on another volume than the Windows folder
-    bool mayDefer;     // an installation folder in Program Files
+    InUse inUse;       // MayWaitForRestart: an installation folder in Program Files
     bool otherStays;   // another file of the folder stays (read-only, so never scheduled)
 };
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.label; }
@@ -86,7 +86,8 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
 
     SetOwnFileOnAnotherVolume(c.otherVolume);
     RunLog log;
-    const std::vector<Removal> removals = RemoveProductFolder(kFolder, c.mayDefer, log, &uninstaller);
+    Removals removals(log);
+    RemoveProductFolder(kFolder, c.inUse, removals, &uninstaller);
 
     EXPECT_FALSE(PathExists(std::string(kFolder) + "\\data\\a.txt"));
     EXPECT_FALSE(PathExists(std::string(kFolder) + "\\b.txt"));
@@ -98,8 +99,8 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
         EXPECT_EQ(SetAsideFolders(), std::vector<std::string>{});
         EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
         EXPECT_TRUE(Contains(log.Text(), "not moved out, something else of its folder stays")) << log.Text();
-        EXPECT_TRUE(AnyLeft(removals));
-        EXPECT_FALSE(AnyScheduled(removals));
+        EXPECT_TRUE(AnyLeft(removals.All()));
+        EXPECT_FALSE(AnyScheduled(removals.All()));
         return;
     }
     // On its own volume: the Windows folder's Temp, or that volume's root.
@@ -112,17 +113,18 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
     EXPECT_EQ(AccessOf(aside[0]), AdministratorsOnlyAccess());
     EXPECT_EQ(PendingDeletions(), (std::vector<std::string>{aside[0] + "\\Owner.exe", aside[0]}));
     EXPECT_TRUE(Contains(log.Text(), "moved out into " + aside[0])) << log.Text();
-    EXPECT_FALSE(AnyLeft(removals));
-    EXPECT_FALSE(AnyScheduled(removals));
+    EXPECT_FALSE(AnyLeft(removals.All()));
+    EXPECT_FALSE(AnyScheduled(removals.All()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, OwnFile,
-                         ::testing::Values(MoveCase{"sameVolume", false, false, false},
-                                           MoveCase{"sameVolumeInProgramFiles", false, true, false},
-                                           MoveCase{"otherVolume", true, false, false},
-                                           MoveCase{"otherVolumeInProgramFiles", true, true, false},
-                                           MoveCase{"besideAFileThatStays", false, false, true},
-                                           MoveCase{"besideAFileThatStaysInProgramFiles", false, true, true}),
+                         ::testing::Values(MoveCase{"sameVolume", false, InUse::Stays, false},
+                                           MoveCase{"sameVolumeInProgramFiles", false, InUse::MayWaitForRestart, false},
+                                           MoveCase{"otherVolume", true, InUse::Stays, false},
+                                           MoveCase{"otherVolumeInProgramFiles", true, InUse::MayWaitForRestart, false},
+                                           MoveCase{"besideAFileThatStays", false, InUse::Stays, true},
+                                           MoveCase{"besideAFileThatStaysInProgramFiles", false,
+                                                    InUse::MayWaitForRestart, true}),
                          ByLabel());
 
 // Where nothing can be left for deletion at the restart (the system's list of
@@ -138,12 +140,13 @@ TEST_F(OwnFileOnly, StaysWhereItIsWhenItsDeletionCannotWaitForTheRestart) {
               ERROR_SUCCESS);
 
     RunLog log;
-    const std::vector<Removal> removals = RemoveProductFolder(kFolder, true, log, &uninstaller);
+    Removals removals(log);
+    RemoveProductFolder(kFolder, InUse::MayWaitForRestart, removals, &uninstaller);
 
     EXPECT_TRUE(PathExists(own));
     EXPECT_TRUE(Contains(log.Text(), "the uninstaller's own file: not moved out, Windows error")) << log.Text();
-    EXPECT_TRUE(AnyLeft(removals));
-    EXPECT_FALSE(AnyScheduled(removals));
+    EXPECT_TRUE(AnyLeft(removals.All()));
+    EXPECT_FALSE(AnyScheduled(removals.All()));
     WIN32_FIND_DATAA found;
     const UniqueFind aside(FindFirstFileA((WindowsDirectory() + "\\Temp\\Uninst-*").c_str(), &found));
     EXPECT_FALSE(aside) << "a folder was made for it and stays: " << found.cFileName;
@@ -161,7 +164,8 @@ TEST_F(OwnFileOnly, AnotherRunningProgramOfTheFolderIsAFileInUse) {
     const Uninstaller uninstaller = RunningFrom(ProgramBeside("window_owner.exe"));
 
     RunLog log;
-    const std::vector<Removal> removals = RemoveProductFolder(kFolder, true, log, &uninstaller);
+    Removals removals(log);
+    RemoveProductFolder(kFolder, InUse::MayWaitForRestart, removals, &uninstaller);
 
     EXPECT_TRUE(PathExists(other));
     EXPECT_TRUE(PathExists(held));
@@ -171,8 +175,8 @@ TEST_F(OwnFileOnly, AnotherRunningProgramOfTheFolderIsAFileInUse) {
     for (const std::string& path : {other, held, std::string(kFolder)})
         EXPECT_NE(std::find(pending.begin(), pending.end(), path), pending.end()) << path << " is not scheduled";
     EXPECT_FALSE(Contains(log.Text(), "own file")) << log.Text();
-    EXPECT_TRUE(AnyScheduled(removals));
-    EXPECT_FALSE(AnyLeft(removals));
+    EXPECT_TRUE(AnyScheduled(removals.All()));
+    EXPECT_FALSE(AnyLeft(removals.All()));
 }
 
 // A DLL planted beside the program is found by name until the search is
