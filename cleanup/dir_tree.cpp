@@ -231,23 +231,24 @@ public:
         if (held_.empty()) return;
         // Nothing else stays yet: the last act waits, with what it needs open.
         if (tally_.KeepsLastAct(rules_.lastActLater)) return Keep();
-        RemoveHeld(stays, true);
+        RemoveHeld(stays, LastAct::TakeOut);
     }
 
     // The last act a walk kept (Keep), now: as RemoveHeld.
-    void Finish(KeptLastAct kept, bool takeOut) {
+    void Finish(KeptLastAct kept, LastAct act) {
         last_ = std::move(kept.entry);
         lastName_ = std::move(kept.name);
         lastError_ = kept.error;
         held_ = std::move(kept.held);
         Leftovers stays;
-        RemoveHeld(stays, takeOut);
+        RemoveHeld(stays, act);
     }
 
     // Notes an entry that could not be removed (TreeTally::Stays): name in the
     // folder the walk holds at depth (that folder itself when name is empty).
-    void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, bool inUse, Leftovers& stays) {
-        tally_.Stays([&] { return WithoutTrailingBackslash(PathOf(depth) + name); }, error, inUse, stays);
+    void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, Refusal refusal,
+                       Leftovers& stays) {
+        tally_.Stays([&] { return WithoutTrailingBackslash(PathOf(depth) + name); }, error, refusal, stays);
     }
 
     void Notify(WalkStage stage, std::size_t depth, const std::wstring& name) const {
@@ -311,12 +312,12 @@ private:
         if (IsDotOrDotDot(entry.FileName, length)) return;
         std::wstring name(entry.FileName, length);
         if (!IsEntryName(entry.FileName, length)) {
-            NoteUnremoved(depth, name, ERROR_INVALID_NAME, false, folder.outcome.below);
+            NoteUnremoved(depth, name, ERROR_INVALID_NAME, Refusal::Final, folder.outcome.below);
             return;
         }
         const DWORD attributes = entry.FileAttributes;
         DWORD error = 0;
-        bool mayDefer = false;
+        Refusal refusal = Refusal::Final;
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             // A junction, symbolic link or mount point: removed itself, never
             // entered, or a link would reach files anywhere (or loop).
@@ -334,15 +335,15 @@ private:
             const NTSTATUS removed = RemoveFile(folder.handle.get(), name);
             error = NT_SUCCESS(removed) ? 0 : ErrorOf(removed);
             // A read-only file stays, now and after a restart.
-            mayDefer = IsFileInUse(removed) && !(attributes & FILE_ATTRIBUTE_READONLY);
-            if (mayDefer && HoldIfTakenOutLast(folder.handle.get(), name)) {
+            if (IsFileInUse(removed) && !(attributes & FILE_ATTRIBUTE_READONLY)) refusal = Refusal::InUse;
+            if (refusal == Refusal::InUse && HoldIfTakenOutLast(folder.handle.get(), name)) {
                 folder.outcome.holdsLast = true;
                 lastName_ = std::move(name);
                 lastError_ = error;
                 return;
             }
         }
-        if (error) NoteUnremoved(depth, name, error, mayDefer, folder.outcome.below);
+        if (error) NoteUnremoved(depth, name, error, refusal, folder.outcome.below);
         MarkEmptying(depth);
     }
 
@@ -384,7 +385,7 @@ private:
         Leftovers& stays = stack_[depth].outcome.below;
         const NTSTATUS opened = OpenToRemove(stack_[depth].handle.get(), sub.name, FILE_DIRECTORY_FILE, folder);
         if (!NT_SUCCESS(opened)) {
-            NoteUnremoved(depth, sub.name, ErrorOf(opened), false, stays);
+            NoteUnremoved(depth, sub.name, ErrorOf(opened), Refusal::Final, stays);
             return;
         }
         // Buys "a folder swapped for a link since it was listed is never entered"
@@ -392,7 +393,7 @@ private:
         const DWORD attributes = AttributesOf(folder.handle.get());
         if (ShowsLink(attributes)) {
             // Swapped for a link since it was listed: removed as the link it now is.
-            if (const DWORD error = DeleteOpened(folder)) NoteUnremoved(depth, sub.name, error, false, stays);
+            if (const DWORD error = DeleteOpened(folder)) NoteUnremoved(depth, sub.name, error, Refusal::Final, stays);
             MarkEmptying(depth);
             return;
         }
@@ -400,7 +401,7 @@ private:
         const LONGLONG index = FileIndexOf(folder.handle.get());
         if (!ShowsFolder(attributes) || (sub.index != 0 && index != 0 && index != sub.index)) {
             // Not the folder that was listed: left alone, nothing in it touched.
-            NoteUnremoved(depth, sub.name, ERROR_CANT_ACCESS_FILE, false, stays);
+            NoteUnremoved(depth, sub.name, ERROR_CANT_ACCESS_FILE, Refusal::Final, stays);
             return;
         }
         Notify(WalkStage::Checked, depth, sub.name);
@@ -483,8 +484,8 @@ private:
     // the folders holding it can go now, not at the next restart), and those
     // folders are removed, deepest first. Not taken out, it is in use as any
     // other file.
-    void RemoveHeld(Leftovers& stays, bool takeOut) {
-        tally_.TakeOutLast(takeOut, [&] { return rules_.takenOutLast->TakeOut(last_.get(), lastName_); });
+    void RemoveHeld(Leftovers& stays, LastAct act) {
+        tally_.TakeOutLast(act, [&] { return rules_.takenOutLast->TakeOut(last_.get(), lastName_); });
         last_.reset();
         HeldFolder& deepest = held_.front();
         tally_.LastStays(lastError_, [&] { return deepest.path + lastName_; }, deepest.folder.outcome.below);
@@ -549,7 +550,7 @@ void RemoveTree(TreeTop top, const TreeRemovalRules& rules, TreeRemovalReport& r
     }
     // The top of a removal is never followed either: a link goes, nothing behind it.
     if (!refused && top.link) refused = DeleteOpened(folder);
-    if (refused) return walk.NoteUnremoved(0, L"", refused, false, stays);
+    if (refused) return walk.NoteUnremoved(0, L"", refused, Refusal::Final, stays);
     if (!top.link) walk.Run(std::move(folder), stays);
 }
 
@@ -579,11 +580,11 @@ TreeRemovalReport RemoveDirTree(std::string dir, const TreeRemovalRules& rules) 
     return RemoveDirTree(OpenTreeTop(dir), rules);
 }
 
-void FinishTreeRemoval(TreeRemovalReport& report, const TreeRemovalRules& rules, bool takeOut) {
+void FinishTreeRemoval(TreeRemovalReport& report, const TreeRemovalRules& rules, LastAct act) {
     if (report.lastEntry != TreeRemovalReport::LastEntry::Kept || !report.keptLastAct || !rules.takenOutLast) return;
     const std::shared_ptr<KeptLastAct> kept = std::move(report.keptLastAct);
     TreeWalk walk(rules, report, kept->top);
-    walk.Finish(std::move(*kept), takeOut);
+    walk.Finish(std::move(*kept), act);
 }
 
 void SetTreeWalkHook(WalkHook hook) { walkHook = hook; }

@@ -109,11 +109,11 @@ TreeRemovalReport RemoveDirTree(TreeTop top, const TreeRemovalRules& rules = {})
 // one's own: TreeRemovalRules::pendingWait).
 WaitClock& SystemWaitClock();
 // The last act of a removal that kept its entry (LastEntry::Kept), with the
-// rules it was made with; adds to its report. With takeOut, as the walk would
-// have done it: the entry is taken out and the folders that held it removed.
-// Without, they stay where they are, left (StaysWithTheRest). Does nothing for
-// any other removal.
-void FinishTreeRemoval(TreeRemovalReport& report, const TreeRemovalRules& rules, bool takeOut);
+// rules it was made with; adds to its report. LastAct::TakeOut, as the walk
+// would have done it: the entry is taken out and the folders that held it
+// removed. LastAct::Stays: they stay where they are, left (StaysWithTheRest).
+// Does nothing for any other removal.
+void FinishTreeRemoval(TreeRemovalReport& report, const TreeRemovalRules& rules, LastAct act);
 
 // Whether a file whose deletion the system refused with status (an NTSTATUS)
 // is in use, and so may wait for the restart: held without sharing its

@@ -7,9 +7,9 @@ TreeTally::TreeTally(TreeOutcome& outcome, const RestartQuestion& mayWaitForRest
                      std::size_t topLength)
     : outcome_(outcome), mayWaitForRestart_(mayWaitForRestart), schedule_(std::move(schedule)), topLength_(topLength) {}
 
-void TreeTally::Stays(const Path& path, unsigned long error, bool inUse, Leftovers& holder) {
+void TreeTally::Stays(const Path& path, unsigned long error, Refusal refusal, Leftovers& holder) {
     if (error == tree_error::kFileNotFound || error == tree_error::kPathNotFound) return;
-    if (inUse && mayWaitForRestart_) {
+    if (refusal == Refusal::InUse && mayWaitForRestart_) {
         const std::wstring full = path();
         const std::wstring belowTop = full.size() > topLength_ ? full.substr(topLength_) : std::wstring();
         if (mayWaitForRestart_(belowTop) && schedule_(full)) {
@@ -35,9 +35,10 @@ void TreeTally::FolderDone(const Path& path, FolderOutcome& folder, unsigned lon
         // access denial is no right to delete it, now or at the restart).
         const bool inUse = error == tree_error::kSharingViolation || error == tree_error::kLockViolation;
         // Only a folder whose contents were seen and all went or were scheduled
-        // (or are pending deletion, which a restart ends) may follow them.
+        // (or are pending deletion, which a restart ends) may follow them: it
+        // counts as in use.
         const bool mayWait = folder.listedAll && !folder.below.left && (folder.below.scheduled || inUse || pending);
-        Stays(path, error, mayWait, folder.below);
+        Stays(path, error, mayWait ? Refusal::InUse : Refusal::Final, folder.below);
     }
     above.Add(folder.below);
 }
@@ -48,10 +49,10 @@ bool TreeTally::KeepsLastAct(bool lastActLater) {
     return true;
 }
 
-void TreeTally::TakeOutLast(bool takeOut, const std::function<unsigned long()>& takeOutNow) {
+void TreeTally::TakeOutLast(LastAct act, const std::function<unsigned long()>& takeOutNow) {
     // Only as the last thing of the tree (and of what its caller removes):
     // where anything else stays, its folder stays anyway, and the entry with it.
-    if (!takeOut || outcome_.left != 0) {
+    if (act != LastAct::TakeOut || outcome_.left != 0) {
         outcome_.lastEntry = TreeOutcome::LastEntry::StaysWithTheRest;
     } else if (const unsigned long error = takeOutNow()) {
         outcome_.lastEntry = TreeOutcome::LastEntry::NotTakenOut;
@@ -66,5 +67,6 @@ void TreeTally::LastStays(unsigned long deleteError, const Path& path, Leftovers
     // One found by its index was never tried: what kept it is why it stays,
     // and it is not known to be in use, so it never waits for the restart.
     const bool tried = outcome_.lastEntry == TreeOutcome::LastEntry::NotTakenOut;
-    Stays(path, deleteError ? deleteError : outcome_.takeOutError, tried && deleteError != 0, holder);
+    Stays(path, deleteError ? deleteError : outcome_.takeOutError,
+          tried && deleteError != 0 ? Refusal::InUse : Refusal::Final, holder);
 }

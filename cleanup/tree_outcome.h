@@ -24,6 +24,15 @@ constexpr unsigned long kDirNotEmpty = 145;
 // TreeRemovalRules::mayWaitForRestart (dir_tree.h), where its rules are said.
 using RestartQuestion = std::function<bool(const std::wstring& belowTop)>;
 
+// Why an entry that could not be removed stays: for good (a read-only file,
+// no right to delete it), or in use by another program, so that it may wait
+// for the next restart.
+enum class Refusal { Final, InUse };
+
+// The walk's last act: the entry taken out last leaves the tree, or stays
+// where it is with the folders that hold it.
+enum class LastAct { TakeOut, Stays };
+
 // What stayed below a folder: only when everything that stayed is scheduled
 // may the folder itself be scheduled too.
 struct Leftovers {
@@ -74,9 +83,9 @@ public:
               std::size_t topLength);
 
     // An entry that could not be removed (error): scheduled when it is in use
-    // (inUse), the question allows it and scheduling works; left otherwise. An
-    // entry already gone is no leftover. holder: what holds it.
-    void Stays(const Path& path, unsigned long error, bool inUse, Leftovers& holder);
+    // (Refusal::InUse), the question allows it and scheduling works; left
+    // otherwise. An entry already gone is no leftover. holder: what holds it.
+    void Stays(const Path& path, unsigned long error, Refusal refusal, Leftovers& holder);
 
     // Whether a folder whose deletion was refused with error is kept only by
     // names pending deletion: everything in it went, nothing was left or in use.
@@ -92,8 +101,9 @@ public:
     bool KeepsLastAct(bool lastActLater);
 
     // The last act: the entry is taken out (takeOutNow: 0, or the Windows
-    // error that kept it) only when takeOut and nothing else of the tree stays.
-    void TakeOutLast(bool takeOut, const std::function<unsigned long()>& takeOutNow);
+    // error that kept it) only when act is LastAct::TakeOut and nothing else
+    // of the tree stays.
+    void TakeOutLast(LastAct act, const std::function<unsigned long()>& takeOutNow);
     // Then, where it was not taken out, it stays in holder (its folder), at
     // path: in use when taking it out was tried and its deletion had been
     // refused as in use (deleteError; 0: found by its index, never tried).

@@ -87,7 +87,7 @@ bool ProductFolderRemoval::UninstallerWaits() const {
 void ProductFolderRemoval::Last() {
     if (!UninstallerWaits()) return;
     const bool somethingElseStays = AnyLeft(removals_.All());
-    FinishTreeRemoval(report_, rules_, !somethingElseStays);
+    FinishTreeRemoval(report_, rules_, somethingElseStays ? LastAct::Stays : LastAct::TakeOut);
     AddOutcome(somethingElseStays ? "kept with the program the uninstall entry starts, since something else of "
                                     "the product stays"
                                   : "");

@@ -135,7 +135,8 @@ public:
             case Kind::ListedAll: folder.outcome.listedAll = true; break;
             case Kind::Stays:
             case Kind::InUse:
-                tally_->Stays(Of(path), step.error, step.kind == Kind::InUse, folder.outcome.below);
+                tally_->Stays(Of(path), step.error, step.kind == Kind::InUse ? Refusal::InUse : Refusal::Final,
+                              folder.outcome.below);
                 break;
             case Kind::Last:
                 folder.outcome.holdsLast = true;
@@ -166,7 +167,7 @@ public:
         if (kept) {
             EXPECT_EQ(outcome.lastEntry, LastEntry::Kept);
         }
-        LastAct(kept ? caller_.takeOut : true);
+        DoLastAct(kept && !caller_.takeOut ? LastAct::Stays : LastAct::TakeOut);
     }
 
     TreeOutcome outcome;
@@ -194,8 +195,8 @@ private:
         tally_->FolderDone(Of(folder.path), folder.outcome, error, pending, above);
     }
 
-    void LastAct(bool takeOut) {
-        tally_->TakeOutLast(takeOut, [this] {
+    void DoLastAct(LastAct act) {
+        tally_->TakeOutLast(act, [this] {
             ++takeOuts;
             return caller_.takeOutError;
         });
