@@ -2,8 +2,8 @@
 # How the 32-bit build runs here (scripts/win32-mode: native, emulated or none,
 # with the reason), each answer reached on any machine through the 32-bit
 # loader seam and a qemu-i386 of the test's own first on the PATH: a loader
-# that starts, one that starts only where qemu-i386 is registered (inside the
-# emulator's namespace), one refused everywhere, one missing; an answer told
+# that starts, one that starts only where that qemu-i386 is registered (inside
+# the emulator's namespace), one refused everywhere, one missing; an answer told
 # by a caller, taken as told. Then the callers: `make test`'s runner with each
 # answer, and `make demo` refusing DEMO_ARCH=win32 with its reason.
 # Usage: win32_mode_test.sh WORK
@@ -24,7 +24,9 @@ loader() {  # loader NAME TEST: a loader that starts where the shell TEST succee
 }
 loader starts true
 loader refused false
-loader registered '[ -e /proc/sys/fs/binfmt_misc/uninst-qemu-i386 ]'
+# Registered with this test's own qemu-i386: a run of make test on a machine
+# that emulates runs this test inside a namespace where the real one is.
+loader registered "grep -qs '^interpreter $work/qemu-' /proc/sys/fs/binfmt_misc/uninst-qemu-i386"
 # qemu-i386 of each version, never run as an interpreter here: the loaders above are scripts.
 for v in 9.2 7.2; do
   for q in qemu-i386-static qemu-i386; do
