@@ -11,11 +11,10 @@
 //     same removal deletes, is gone: so it lets go a moment after the removal
 //     reached it, however long the remover took to start.
 //
-// With /share-delete it sets the event Local\UninstTestSharingHolder.PID once it
-// holds the file. Without, the test that starts it probes the file until an
-// open fails with a sharing violation; a probe that happens to hold the file at
-// the moment of this open makes it fail the same way, so that failure is
-// retried for a while.
+// Either way it sets the event Local\UninstTestFileHolder.PID once it holds
+// the file. A test that probed the file instead would make this open fail
+// whenever a probe of its own held the file at that moment, and probes in step
+// with the tries kept it from ever opening.
 #include <windows.h>
 
 #include <cstdlib>
@@ -23,6 +22,14 @@
 #include <string>
 
 namespace {
+
+// Says this program holds its file, by an event named for this process; the
+// handle stays open until the program ends.
+bool SayHeld() {
+    const std::string name = "Local\\UninstTestFileHolder." + std::to_string(GetCurrentProcessId());
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+    return held && SetEvent(held);
+}
 
 HANDLE Hold(const char* path, DWORD access, DWORD share, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -45,6 +52,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         HANDLE file = folder ? Hold(commandLine, GENERIC_READ, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS)
                              : Hold(commandLine, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
         if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? 4 : 3;
+        if (!SayHeld()) return 5;
         Sleep(INFINITE);
         return 0;
     }
@@ -62,12 +70,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     if (at != __argc - 1) return 2;
     HANDLE file = Hold(__argv[at], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? 4 : 3;
-    // Says it holds the file by an event named for this process: a probe of
-    // the file itself would have to refuse sharing with this open, and could
-    // keep it from ever succeeding.
-    const std::string ready = "Local\\UninstTestSharingHolder." + std::to_string(GetCurrentProcessId());
-    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, ready.c_str());
-    if (!held || !SetEvent(held)) return 5;
+    if (!SayHeld()) return 5;
     if (onceGone.empty()) Sleep(INFINITE);
     while (GetFileAttributesA(onceGone.c_str()) != INVALID_FILE_ATTRIBUTES) Sleep(5);
     Sleep(letGoAfterMs);

@@ -209,31 +209,30 @@ StartedProcess StartFileHolder(const std::string& path) {
     return StartFileHolder(path, ProgramBeside("file_holder.exe"));
 }
 
+namespace {
+
+// Waits until the started file_holder.exe says, by its event, that it holds
+// path; throws, saying how it ended if it did, when it does not.
+StartedProcess HeldBy(StartedProcess holder, const std::string& path, const std::string& how) {
+    const std::string name = "Local\\UninstTestFileHolder." + std::to_string(holder.Id());
+    const UniqueHandle held(CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
+    for (int i = 0; held && i < 500 && !holder.HasEnded(0); ++i)
+        if (WaitForSingleObject(held.get(), 20) == WAIT_OBJECT_0) return holder;
+    const std::string ended = holder.HasEnded(0) ? " (it ended with " + std::to_string(holder.ExitCode()) + ")" : "";
+    throw std::runtime_error("file_holder.exe did not take " + path + how + ended);
+}
+
+}  // namespace
+
 StartedProcess StartFileHolder(const std::string& path, const std::string& program) {
-    StartedProcess holder(program, path);
-    for (int i = 0; i < 500 && !holder.HasEnded(0); ++i) {
-        const UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!file && GetLastError() == ERROR_SHARING_VIOLATION) return holder;
-        Sleep(20);
-    }
-    const std::string how = holder.HasEnded(0) ? " (it ended with " + std::to_string(holder.ExitCode()) + ")" : "";
-    throw std::runtime_error("file_holder.exe did not take " + path + how);
+    return HeldBy(StartedProcess(program, path), path, "");
 }
 
 StartedProcess StartSharingHolder(const std::string& path, const std::string& onceGone, DWORD letGoAfterMs) {
     const std::string letGo =
         onceGone.empty() ? "" : " /let-go " + std::to_string(letGoAfterMs) + " \"" + onceGone + "\"";
-    StartedProcess holder(ProgramBeside("file_holder.exe"), "/share-delete" + letGo + " \"" + path + "\"");
-    // It says so by an event: a probe of the file would have to refuse sharing
-    // reading with it, and probing in step with its tries kept it from ever opening.
-    const std::string name = "Local\\UninstTestSharingHolder." + std::to_string(holder.Id());
-    const UniqueHandle held(CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
-    for (int i = 0; held && i < 500 && !holder.HasEnded(0); ++i)
-        if (WaitForSingleObject(held.get(), 20) == WAIT_OBJECT_0) return holder;
-    const std::string how = holder.HasEnded(0) ? " (it ended with " + std::to_string(holder.ExitCode()) + ")" : "";
-    throw std::runtime_error("file_holder.exe did not take " + path + " sharing its deletion" + how);
+    return HeldBy(StartedProcess(ProgramBeside("file_holder.exe"), "/share-delete" + letGo + " \"" + path + "\""), path,
+                  " sharing its deletion");
 }
 
 bool IsProcessRunning(const std::string& exeName) {

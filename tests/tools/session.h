@@ -94,8 +94,8 @@ bool WaitForDialog(const StartedProcess& process, DWORD timeoutMs = 30000);
 StartedProcess StartWindowOwner(const std::string& className);
 StartedProcess StartWindowOwner(const std::string& className, const std::string& program);
 
-// Starts file_holder.exe on path and waits until it holds the file (or the
-// folder that exists there) open without sharing (an open of ours is refused).
+// Starts file_holder.exe on path and waits until it says, by its event, that
+// it holds the file (or the folder that exists there) open without sharing.
 // program: a copy of file_holder.exe elsewhere (a windowless program of the product).
 StartedProcess StartFileHolder(const std::string& path);
 StartedProcess StartFileHolder(const std::string& path, const std::string& program);
