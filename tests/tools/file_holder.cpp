@@ -21,13 +21,14 @@
 #include <cstring>
 #include <string>
 
+#include "holder_event.h"
+
 namespace {
 
 // Says this program holds its file, by an event named for this process; the
 // handle stays open until the program ends.
 bool SayHeld() {
-    const std::string name = "Local\\UninstTestFileHolder." + std::to_string(GetCurrentProcessId());
-    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, HolderEventName(GetCurrentProcessId()).c_str());
     return held && SetEvent(held);
 }
 

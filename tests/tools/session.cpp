@@ -2,6 +2,8 @@
 // answered, their windows found, and the helper programs started and awaited.
 #include "session.h"
 
+#include "holder_event.h"
+
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -214,8 +216,7 @@ namespace {
 // Waits until the started file_holder.exe says, by its event, that it holds
 // path; throws, saying how it ended if it did, when it does not.
 StartedProcess HeldBy(StartedProcess holder, const std::string& path, const std::string& how) {
-    const std::string name = "Local\\UninstTestFileHolder." + std::to_string(holder.Id());
-    const UniqueHandle held(CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
+    const UniqueHandle held(CreateEventA(nullptr, TRUE, FALSE, HolderEventName(holder.Id()).c_str()));
     for (int i = 0; held && i < 500 && !holder.HasEnded(0); ++i)
         if (WaitForSingleObject(held.get(), 20) == WAIT_OBJECT_0) return holder;
     const std::string ended = holder.HasEnded(0) ? " (it ended with " + std::to_string(holder.ExitCode()) + ")" : "";
