@@ -4,52 +4,54 @@
 #include <windows.h>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
+#include "platform/token.h"
 #include "uninstall/folder_paths.h"
+#include "uninstall/profiles.h"
 
 namespace {
 
 const char kUserShellFolders[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-constexpr const char* kFolderVariables[] = {
-    "USERPROFILE",  "ALLUSERSPROFILE",   "PUBLIC",           "ProgramData",
-    "APPDATA",      "LOCALAPPDATA",      "ProgramFiles",     "ProgramFiles(x86)",
-    "ProgramW6432", "CommonProgramFiles", "CommonProgramFiles(x86)", "CommonProgramW6432",
-};
-
 constexpr DWORD kMaxText = 32768;
 
+// text (a REG_EXPAND_SZ value) expanded from the machine, with %USERPROFILE%
+// as profile (the profile list's folder of the user whose values these are).
+std::string ExpandedFor(const std::string& text, const std::wstring& profile) {
+    std::wstring wide = WidePath(text);
+    const std::wstring reference = L"%USERPROFILE%";
+    if (!profile.empty())
+        for (std::size_t at = 0; at + reference.size() <= wide.size();) {
+            if (CompareStringOrdinal(wide.c_str() + at, static_cast<int>(reference.size()), reference.c_str(),
+                                     static_cast<int>(reference.size()), TRUE) != CSTR_EQUAL) {
+                ++at;
+                continue;
+            }
+            wide.replace(at, reference.size(), profile);
+            at += profile.size();
+        }
+    return FileApiText(SystemExpanded(wide, kMaxText));
+}
+
 // Every string value of root\keyPath, read into bounded buffers (longer ones are
-// passed over); REG_EXPAND_SZ values expanded.
-void AddStringValues(HKEY root, const char* keyPath, std::vector<std::string>& out) {
+// passed over); REG_EXPAND_SZ values expanded from the machine (ExpandedFor).
+void AddStringValues(HKEY root, const char* keyPath, const std::wstring& profile, std::vector<std::string>& out) {
     RegistryAccessor registry(root);
     if (registry.OpenKey(keyPath, RegistryAccessor::kReadAccess) != ERROR_SUCCESS) return;
     for (const auto& value : registry.StringValues(kMaxText))
-        out.push_back(value.type == REG_EXPAND_SZ ? ExpandedEnvironment(value.text, kMaxText) : value.text);
+        out.push_back(value.type == REG_EXPAND_SZ ? ExpandedFor(value.text, profile) : value.text);
 }
 
-const char kProfileList[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
-
-// Every profile folder of the machine's profile list, whoever's (each
-// account's ProfileImagePath), and the list's own folders (the profiles'
-// folder, the default and public profiles), as the 64-bit view holds them.
+// Every profile folder of the machine's profile list, whoever's, and the
+// list's own folders (the profiles' folder, the default and public profiles).
 void AddProfileFolders(std::vector<std::string>& out) {
-    RegistryAccessor list(HKEY_LOCAL_MACHINE);
-    const REGSAM access = RegistryAccessor::kReadAccess | RegistryAccessor::kMachineView;
-    if (list.OpenKey(kProfileList, access | RegistryAccessor::kListAccess) != ERROR_SUCCESS) return;
-    for (const auto& value : list.StringValues(kMaxText))
-        out.push_back(value.type == REG_EXPAND_SZ ? ExpandedEnvironment(value.text, kMaxText) : value.text);
-    for (const std::string& sid : list.SubkeyNames()) {
-        RegistryAccessor profile(HKEY_LOCAL_MACHINE);
-        DWORD type = 0;
-        std::string path;
-        if (profile.OpenKey(std::string(kProfileList) + "\\" + sid, access) != ERROR_SUCCESS ||
-            profile.ReadBounded("ProfileImagePath", kMaxText, type, path) != ERROR_SUCCESS)
-            continue;
-        if (type == REG_EXPAND_SZ) out.push_back(ExpandedEnvironment(path, kMaxText));
-        if (type == REG_SZ) out.push_back(path);
+    for (const std::string& folder : ProfileListFolders()) out.push_back(folder);
+    for (const std::string& sid : ProfileSids()) {
+        std::string why;
+        out.push_back(ProfileFolderOf(sid, why));
     }
 }
 
@@ -72,10 +74,14 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir) {
     // 64-bit System32 by the name a 32-bit program reaches it (its System32 is redirected).
     folders.push_back(SystemWow64Directory());
     folders.push_back(WindowsDirectory() + "\\Sysnative");
-    for (const char* variable : kFolderVariables) folders.push_back(Environment(variable));
+    // The machine's Program Files, Common Files and all users' folders, never the
+    // run's environment: whoever starts the run sets that one.
+    for (const std::wstring& folder : MachineFolders()) folders.push_back(FileApiText(folder));
+    std::string why;
+    const std::wstring ownProfile = WidePath(ProfileFolderOf(OwnSid(), why));
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-        AddStringValues(root, kUserShellFolders, folders);
-        AddStringValues(root, kShellFolders, folders);
+        AddStringValues(root, kUserShellFolders, root == HKEY_CURRENT_USER ? ownProfile : L"", folders);
+        AddStringValues(root, kShellFolders, L"", folders);
     }
     AddProfileFolders(folders);
     return folders;

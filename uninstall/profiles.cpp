@@ -83,6 +83,19 @@ std::string ProfileFolderOf(const std::string& sid, std::string& why) {
     return why.empty() ? text : "";
 }
 
+std::vector<std::string> ProfileListFolders() {
+    std::vector<std::string> folders;
+    RegistryAccessor list(HKEY_LOCAL_MACHINE);
+    if (list.OpenKey(kProfileList, RegistryAccessor::kReadAccess | RegistryAccessor::kMachineView) != ERROR_SUCCESS)
+        return folders;
+    for (const auto& value : list.StringValues(MAX_PATH)) {
+        const std::string folder =
+            value.type == REG_EXPAND_SZ ? FileApiText(SystemExpanded(WidePath(value.text), MAX_PATH + 1)) : value.text;
+        if (NotAPath(folder, "").empty()) folders.push_back(folder);
+    }
+    return folders;
+}
+
 std::vector<ProfileRoot> ProfileRoots() {
     std::vector<ProfileRoot> roots;
     for (const std::string& sid : ProfileSids()) {

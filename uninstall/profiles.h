@@ -20,5 +20,9 @@ std::string ReadPathValue(const RegistryAccessor& key, const char* name, std::st
 // ReadPathValue fills it, or when sid has no entry or the code page cannot spell it.
 std::string ProfileFolderOf(const std::string& sid, std::string& why);
 
+// The list's own folders (ProfilesDirectory, Default, Public, ProgramData),
+// expanded from the machine; those that are no absolute path are passed over.
+std::vector<std::string> ProfileListFolders();
+
 // Every profile folder of the list, with the path it is really reached by.
 std::vector<ProfileRoot> ProfileRoots();

@@ -56,6 +56,37 @@ TEST_F(Unattended, FolderTheGuardRefusesCountsAsLeft) {
     ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0 || IsRegistration(t); });
 }
 
+// The guard takes the machine's Program Files and Common Files folders from
+// the machine, never from the run's environment (whoever starts the run sets
+// that): with their variables naming another folder, a record naming Common
+// Files is refused all the same.
+TEST_F(Unattended, TheGuardKnowsTheMachinesFoldersWhateverTheRunsVariablesSay) {
+    const std::string common = "C:\\Program Files\\Common Files";
+    const std::string probe = common + "\\tolvane-guard-probe.txt";
+    WriteTextFile(probe, "stays");
+    RemoveAfterTheTest(probe);
+    const std::vector<std::string> variables = {"ProgramFiles",       "ProgramW6432",       "ProgramFiles(x86)",
+                                                "CommonProgramFiles", "CommonProgramW6432", "CommonProgramFiles(x86)"};
+    std::vector<std::string> before;
+    for (const std::string& variable : variables) {
+        before.push_back(Environment(variable.c_str()));
+        ASSERT_TRUE(SetEnvironmentVariableA(variable.c_str(), "C:\\elsewhere"));
+    }
+    const ScopeExit restore([&] {
+        for (std::size_t i = 0; i < variables.size(); ++i)
+            SetEnvironmentVariableA(variables[i].c_str(), before[i].empty() ? nullptr : before[i].c_str());
+    });
+    const std::string log = FreshLog("guard-variables.log");
+    SetRecordString(common);
+
+    const RunResult result = Run("/quiet /log=" + log, {Answer::None});
+    const std::string text = ReadText(log);
+
+    EXPECT_EQ(result.exitCode, kFatal) << text;
+    EXPECT_TRUE(Contains(text, common + "\\: not a folder of the product's own: left")) << text;
+    EXPECT_TRUE(PathExists(probe));
+}
+
 TEST_F(Unattended, LogNamesEveryTargetWithItsOutcomeAndTheExitCodeLast) {
     StartProductPrograms();
     const std::string logPath = FreshLog("u.log");
