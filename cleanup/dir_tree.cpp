@@ -157,6 +157,8 @@ struct Folder {
     std::vector<Subfolder> subfolders;
     FolderOutcome outcome;           // what stays below it, and what the bookkeeping needs of it
     bool emptying = false;           // something of it went
+    std::wstring belowTop;           // its path below the top, with a trailing backslash ("" for the top),
+                                     // kept only while entries are taken out last
 };
 
 // Opens name below parent (the top itself, through its own handle, when name
@@ -179,21 +181,30 @@ DWORD DeleteOpened(Folder& folder) {
     return folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
 }
 
-// A folder that holds the entry taken out last: kept open, and removed once
-// that entry was taken out, after everything else of the tree.
+// A folder that holds an entry taken out last: kept open, and removed once
+// the entries were taken out, after everything else of the tree.
 struct HeldFolder {
     Folder folder;
     std::wstring path;               // its full path, with a trailing backslash
+    std::size_t depth = 0;           // 0 for the top
+    std::size_t parent = kNoParent;  // the held folder that holds it (the walk's order puts it later)
+    static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+};
+
+// An entry taken out last, found and held open.
+struct HeldEntry {
+    UniqueFile file;
+    std::wstring folder;             // its folder below the top, with a trailing backslash ("" for the top)
+    std::wstring name;               // its name in that folder
 };
 
 }  // namespace
 
-// The entry taken out last, still open, and the folders that hold it, deepest
-// first, open and pinned: the walk's last act, waiting for its caller.
+// The entries taken out last, still open, and the folders that hold them,
+// each after those it holds, open and pinned: the walk's last act, waiting for
+// its caller.
 struct KeptLastAct {
-    UniqueFile entry;
-    std::wstring name;               // its name in its folder
-    DWORD error = 0;                 // why it could not be deleted (0: it was not tried)
+    std::vector<HeldEntry> entries;
     std::vector<HeldFolder> held;
     std::wstring top;                // the top's full path with a trailing backslash
 };
@@ -236,9 +247,7 @@ public:
 
     // The last act a walk kept (Keep), now: as RemoveHeld.
     void Finish(KeptLastAct kept, LastAct act) {
-        last_ = std::move(kept.entry);
-        lastName_ = std::move(kept.name);
-        lastError_ = kept.error;
+        last_ = std::move(kept.entries);
         held_ = std::move(kept.held);
         Leftovers stays;
         RemoveHeld(stays, act);
@@ -325,23 +334,15 @@ private:
         } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             folder.subfolders.push_back({std::move(name), entry.FileId.QuadPart});
             return;
-        } else if (IsListedAsLast(entry) && HoldIfTakenOutLast(folder.handle.get(), name)) {
-            // Not deleted: it goes last, or stays (a file that is not in use is known by its index).
+        } else if (HoldIfTakenOutLast(folder, name)) {
+            // Not deleted: it goes last, or stays.
             folder.outcome.holdsLast = true;
-            lastName_ = std::move(name);
-            lastError_ = 0;
             return;
         } else {
             const NTSTATUS removed = RemoveFile(folder.handle.get(), name);
             error = NT_SUCCESS(removed) ? 0 : ErrorOf(removed);
             // A read-only file stays, now and after a restart.
             if (IsFileInUse(removed) && !(attributes & FILE_ATTRIBUTE_READONLY)) refusal = Refusal::InUse;
-            if (refusal == Refusal::InUse && HoldIfTakenOutLast(folder.handle.get(), name)) {
-                folder.outcome.holdsLast = true;
-                lastName_ = std::move(name);
-                lastError_ = error;
-                return;
-            }
         }
         if (error) NoteUnremoved(depth, name, error, refusal, folder.outcome.below);
         MarkEmptying(depth);
@@ -382,6 +383,7 @@ private:
         Notify(WalkStage::Listed, depth, sub.name);
         Folder folder;
         folder.name = sub.name;
+        if (rules_.takenOutLast) folder.belowTop = stack_[depth].belowTop + sub.name + L"\\";
         Leftovers& stays = stack_[depth].outcome.below;
         const NTSTATUS opened = OpenToRemove(stack_[depth].handle.get(), sub.name, FILE_DIRECTORY_FILE, folder);
         if (!NT_SUCCESS(opened)) {
@@ -409,25 +411,18 @@ private:
         List(depth + 1);
     }
 
-    // Whether the listing shows the file index of the entry taken out last
-    // (not yet found): no request, the listing answered it.
-    bool IsListedAsLast(const FILE_ID_FULL_DIR_INFORMATION& entry) const {
-        if (!rules_.takenOutLast || last_) return false;
-        const LONGLONG index = rules_.takenOutLast->ListedIndex();
-        return index != 0 && entry.FileId.QuadPart == index;
-    }
-
-    // Whether name, a file of the folder, is the entry its
-    // caller takes out last; if so, it is kept open until the end of the walk.
-    bool HoldIfTakenOutLast(HANDLE folder, const std::wstring& name) {
-        if (!rules_.takenOutLast || last_) return false;
+    // Whether name, a file of the folder, is an entry its caller takes out
+    // last (by its name, then by what the file opened there is); if so, it is
+    // kept open until the end of the walk. No request unless the name is one.
+    bool HoldIfTakenOutLast(const Folder& folder, const std::wstring& name) {
+        if (!rules_.takenOutLast || !rules_.takenOutLast->Names(folder.belowTop, name)) return false;
         UniqueFile file;
-        if (!NT_SUCCESS(OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+        if (!NT_SUCCESS(OpenRelative(folder.handle.get(), name, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
                                      FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
                                      file)) ||
-            !rules_.takenOutLast->Is(file.get()))
+            !rules_.takenOutLast->Is(file.get(), folder.belowTop, name))
             return false;
-        last_ = std::move(file);
+        last_.push_back({std::move(file), folder.belowTop, name});
         return true;
     }
 
@@ -438,7 +433,11 @@ private:
         if (folder.outcome.holdsLast) {
             std::wstring path = stack_.empty() ? top_ : PathOf(stack_.size() - 1) + folder.name + L"\\";
             if (!stack_.empty()) stack_.back().outcome.holdsLast = true;
-            held_.push_back({std::move(folder), std::move(path)});
+            // Every held folder it holds is done, each holding its own: those one level down are its children.
+            const std::size_t depth = stack_.size();
+            for (HeldFolder& below : held_)
+                if (below.parent == HeldFolder::kNoParent && below.depth == depth + 1) below.parent = held_.size();
+            held_.push_back({std::move(folder), std::move(path), depth});
             return;
         }
         const std::size_t parent = stack_.empty() ? 0 : stack_.size() - 1;
@@ -480,26 +479,37 @@ private:
         }
     }
 
-    // The walk's last act: the entry taken out last leaves the tree (so that
-    // the folders holding it can go now, not at the next restart), and those
-    // folders are removed, deepest first. Not taken out, it is in use as any
-    // other file.
+    // The walk's last act: the entries taken out last leave the tree (so that
+    // the folders holding them can go now, not at the next restart), and those
+    // folders are removed, each after those it holds. One not taken out stays,
+    // left, in its folder.
     void RemoveHeld(Leftovers& stays, LastAct act) {
-        tally_.TakeOutLast(act, [&] { return rules_.takenOutLast->TakeOut(last_.get(), lastName_); });
-        last_.reset();
-        HeldFolder& deepest = held_.front();
-        tally_.LastStays(lastError_, [&] { return deepest.path + lastName_; }, deepest.folder.outcome.below);
+        std::vector<TreeTally::LastTry> tries;
+        for (HeldEntry& entry : last_)
+            tries.push_back(tally_.TakeOutLast(act, [&] {
+                return rules_.takenOutLast->TakeOut(entry.file.get(), entry.folder, entry.name);
+            }));
+        for (std::size_t i = 0; i < last_.size(); ++i) {
+            last_[i].file.reset();
+            const std::wstring folder = top_ + last_[i].folder;
+            HeldFolder* holder = &held_.front();
+            for (HeldFolder& held : held_)
+                if (held.path == folder) holder = &held;
+            tally_.LastStays(tries[i], [&] { return folder + last_[i].name; }, holder->folder.outcome.below);
+        }
+        last_.clear();
         for (std::size_t i = 0; i < held_.size(); ++i) {
-            Leftovers& above = i + 1 < held_.size() ? held_[i + 1].folder.outcome.below : stays;
+            const std::size_t parent = held_[i].parent;
+            Leftovers& above = parent == HeldFolder::kNoParent ? stays : held_[parent].folder.outcome.below;
             RemoveFolder(held_[i].folder, [&] { return WithoutTrailingBackslash(held_[i].path); }, above);
         }
         held_.clear();
     }
 
-    // Hands the last act over to the report, with the entry and its folders open.
+    // Hands the last act over to the report, with the entries and their folders open.
     void Keep() {
-        report_.keptLastAct = std::make_shared<KeptLastAct>(
-            KeptLastAct{std::move(last_), std::move(lastName_), lastError_, std::move(held_), top_});
+        report_.keptLastAct = std::make_shared<KeptLastAct>(KeptLastAct{std::move(last_), std::move(held_), top_});
+        last_.clear();
         held_.clear();
     }
 
@@ -509,10 +519,8 @@ private:
     TreeTally tally_;                // what stays, and what becomes of the entry taken out last
     std::vector<ULONGLONG> buffer_;  // one listing at a time, aligned as the entries need
     std::vector<Folder> stack_;      // the folders being emptied, top first: the walk's way down lives on the heap
-    UniqueFile last_;                // the entry taken out last, once found
-    std::wstring lastName_;          // its name in its folder
-    DWORD lastError_ = 0;            // why it could not be deleted
-    std::vector<HeldFolder> held_;   // the folders that hold it, deepest first
+    std::vector<HeldEntry> last_;    // the entries taken out last, once found
+    std::vector<HeldFolder> held_;   // the folders that hold them, each after those it holds
 };
 
 // Removes the tree whose top was opened: a folder is emptied and removed, a

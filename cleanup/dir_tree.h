@@ -11,25 +11,27 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 
-// An entry of the tree that its caller takes out of the tree itself, as the
+// The entries of the tree that its caller takes out of the tree itself, as the
 // walk's last act: the program the product's uninstall entry starts (the
 // running program's own file, which cannot be deleted while it runs but may be
-// moved, or another). Found among the files (by what it is, not by its name),
-// it is kept open, neither left nor scheduled; once everything else of the
-// tree went (or was scheduled), it is handed to TakeOut, and the folders that
-// held it go after it. Where anything else of the tree stays, it is not taken
-// out: it stays where it is, left, never scheduled.
+// moved, or another; one file, or each the entry may name). Found among the
+// files by their names (each then checked by what it is), they are kept open,
+// neither left nor scheduled; once everything else of the tree went (or was
+// scheduled), each is handed to TakeOut, and the folders that held them go
+// after them. Where anything else of the tree stays, none is taken out: they
+// stay where they are, left, never scheduled. Another name of the same file
+// is a name like any other.
 class EntryTakenOutLast {
 public:
-    // Whether file, a file of the tree (opened with DELETE access), is the entry.
-    virtual bool Is(HANDLE file) const = 0;
-    // The file index its folder's listing shows for it (0 when not known): a
-    // listed file with that index is checked by Is before it is deleted; any
-    // other file only when it is in use.
-    virtual LONGLONG ListedIndex() const = 0;
-    // Moves it out of the tree (name: its name in its folder): 0, or the Windows
-    // error that kept it; not moved, it counts as any file in use.
-    virtual unsigned long TakeOut(HANDLE file, const std::wstring& name) = 0;
+    // Whether name, a file listed in the folder at folderBelowTop (its path
+    // below the top with a trailing backslash, "" for the top), is a name an
+    // entry stands at: only then is it opened and checked by Is.
+    virtual bool Names(const std::wstring& folderBelowTop, const std::wstring& name) const = 0;
+    // Whether file, opened at such a name with DELETE access, is the entry.
+    virtual bool Is(HANDLE file, const std::wstring& folderBelowTop, const std::wstring& name) const = 0;
+    // Moves it out of the tree: 0, or the Windows error that kept it (then it
+    // stays, left, with the folders that hold it).
+    virtual unsigned long TakeOut(HANDLE file, const std::wstring& folderBelowTop, const std::wstring& name) = 0;
 
 protected:
     ~EntryTakenOutLast() = default;
@@ -40,7 +42,7 @@ struct TreeRemovalRules {
     // Whether an entry in use may wait for the next restart, asked with its
     // path below the top ("" for the top) before it is scheduled for deletion
     // there. Asked only of a file in use (IsFileInUse; never a read-only one,
-    // nor the entry taken out last unless taking it out failed), and of a
+    // nor an entry taken out last), and of a
     // folder that could not go, whose every entry was seen and none of them
     // left, and that holds what was scheduled, is in use itself or is kept by
     // names pending deletion. Answered false, the entry counts as left, and so
@@ -49,14 +51,14 @@ struct TreeRemovalRules {
     // path, long after the walk: only a caller that has judged who may change
     // the folders on that path answers true.
     RestartQuestion mayWaitForRestart;
-    // The entry its caller takes out last; none when null.
+    // The entries its caller takes out last; none when null.
     EntryTakenOutLast* takenOutLast = nullptr;
     // What the waits for names pending deletion draw on (see RemoveDirTree);
     // null: the process's own, one budget for every removal of the run.
     PendingDeletionWait* pendingWait = nullptr;
     // The walk's last act waits for its caller (FinishTreeRemoval): where
-    // nothing else of the tree stays, the entry and the folders that hold it
-    // are kept, open, where they are (LastEntry::Kept).
+    // nothing else of the tree stays, the entries and the folders that hold
+    // them are kept, open, where they are (LastEntry::Kept).
     bool lastActLater = false;
 };
 

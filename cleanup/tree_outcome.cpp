@@ -49,24 +49,23 @@ bool TreeTally::KeepsLastAct(bool lastActLater) {
     return true;
 }
 
-void TreeTally::TakeOutLast(LastAct act, const std::function<unsigned long()>& takeOutNow) {
+TreeTally::LastTry TreeTally::TakeOutLast(LastAct act, const std::function<unsigned long()>& takeOutNow) {
+    using LastEntry = TreeOutcome::LastEntry;
     // Only as the last thing of the tree (and of what its caller removes):
-    // where anything else stays, its folder stays anyway, and the entry with it.
+    // where anything else stays, its folder stays anyway, and the entries with it.
     if (act != LastAct::TakeOut || outcome_.left != 0) {
-        outcome_.lastEntry = TreeOutcome::LastEntry::StaysWithTheRest;
-    } else if (const unsigned long error = takeOutNow()) {
-        outcome_.lastEntry = TreeOutcome::LastEntry::NotTakenOut;
-        outcome_.takeOutError = error;
-    } else {
-        outcome_.lastEntry = TreeOutcome::LastEntry::TakenOut;
+        outcome_.lastEntry = LastEntry::StaysWithTheRest;
+        return {};
     }
+    if (const unsigned long error = takeOutNow()) {
+        outcome_.lastEntry = LastEntry::NotTakenOut;
+        if (outcome_.takeOutError == 0) outcome_.takeOutError = error;
+        return {false, error};
+    }
+    if (outcome_.lastEntry != LastEntry::NotTakenOut) outcome_.lastEntry = LastEntry::TakenOut;
+    return {true, 0};
 }
 
-void TreeTally::LastStays(unsigned long deleteError, const Path& path, Leftovers& holder) {
-    if (outcome_.lastEntry == TreeOutcome::LastEntry::TakenOut) return;
-    // One found by its index was never tried: what kept it is why it stays,
-    // and it is not known to be in use, so it never waits for the restart.
-    const bool tried = outcome_.lastEntry == TreeOutcome::LastEntry::NotTakenOut;
-    Stays(path, deleteError ? deleteError : outcome_.takeOutError,
-          tried && deleteError != 0 ? Refusal::InUse : Refusal::Final, holder);
+void TreeTally::LastStays(const LastTry& tried, const Path& path, Leftovers& holder) {
+    if (!tried.takenOut) Stays(path, tried.error, Refusal::Final, holder);
 }

@@ -61,16 +61,16 @@ struct TreeOutcome {
     // Something stays, and all of it goes at the next restart.
     bool AllThatStaysIsScheduled() const { return left == 0 && scheduled > 0; }
 
-    // What became of the entry taken out last (TreeRemovalRules::takenOutLast).
+    // What became of the entries taken out last (TreeRemovalRules::takenOutLast).
     enum class LastEntry {
-        NotInTree,          // not found among the files in use
-        TakenOut,           // moved out; the folders that held it went
-        NotTakenOut,        // TakeOut failed (takeOutError): a file in use
-        StaysWithTheRest,   // something else of the tree stays: it stays where it is, left
-        Kept,               // nothing else stays: kept, with its folders, for FinishTreeRemoval
+        NotInTree,          // none found among the files
+        TakenOut,           // all moved out; the folders that held them went
+        NotTakenOut,        // TakeOut failed for one at least (takeOutError): it stays, left
+        StaysWithTheRest,   // something else of the tree stays: they stay where they are, left
+        Kept,               // nothing else stays: kept, with their folders, for FinishTreeRemoval
     };
     LastEntry lastEntry = LastEntry::NotInTree;
-    unsigned long takeOutError = 0;  // NotTakenOut: why
+    unsigned long takeOutError = 0;  // NotTakenOut: why, of the first that stays
 };
 
 // The decisions, made into outcome as the walk tells what happened.
@@ -100,14 +100,18 @@ public:
     // act waits for its caller (lastActLater, and nothing else stays); then Kept.
     bool KeepsLastAct(bool lastActLater);
 
-    // The last act: the entry is taken out (takeOutNow: 0, or the Windows
-    // error that kept it) only when act is LastAct::TakeOut and nothing else
-    // of the tree stays.
-    void TakeOutLast(LastAct act, const std::function<unsigned long()>& takeOutNow);
+    // The last act, for each entry found, before any of them is said to stay:
+    // the entry is taken out (takeOutNow: 0, or the Windows error that kept it)
+    // only when act is LastAct::TakeOut and nothing else of the tree stays.
+    // 0 when it went; otherwise why it stays (0 when it was not tried).
+    struct LastTry {
+        bool takenOut = false;
+        unsigned long error = 0;
+    };
+    LastTry TakeOutLast(LastAct act, const std::function<unsigned long()>& takeOutNow);
     // Then, where it was not taken out, it stays in holder (its folder), at
-    // path: in use when taking it out was tried and its deletion had been
-    // refused as in use (deleteError; 0: found by its index, never tried).
-    void LastStays(unsigned long deleteError, const Path& path, Leftovers& holder);
+    // path, left: it is the program its caller keeps in place, never scheduled.
+    void LastStays(const LastTry& tried, const Path& path, Leftovers& holder);
 
 private:
     TreeOutcome& outcome_;

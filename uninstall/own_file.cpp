@@ -12,6 +12,7 @@
 #include "platform/handles.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "uninstall/restart_rights.h"
 
 namespace {
 
@@ -96,14 +97,18 @@ UniqueFile OpenOwnProgramFile() {
                                   nullptr));
 }
 
-// Whether the running program's own file lies inside folder (opened): one of
-// the folders above the file, as the system resolves its path, is that folder
-// by volume and file index, whatever either is spelt like.
-bool OwnFileLiesInside(HANDLE folder) {
+// Where file lies below folder (opened): one of the folders above the file,
+// as the system resolves the path the file was opened by, is that folder by
+// volume and file index, whatever either is spelt like. The path below it
+// (with a trailing backslash, "" at its top) and the file's name; false when
+// it lies elsewhere or cannot be told.
+bool PlaceBelow(HANDLE file, HANDLE folder, std::wstring& below, std::wstring& name) {
     FileIdentity target;
-    const UniqueFile own = OpenOwnProgramFile();
-    if (!own || !folder || folder == INVALID_HANDLE_VALUE || !IdentityOf(folder, target)) return false;
-    std::wstring path = WidePathOf(own.get());
+    if (!file || file == INVALID_HANDLE_VALUE || !folder || folder == INVALID_HANDLE_VALUE ||
+        !IdentityOf(folder, target))
+        return false;
+    const std::wstring full = WidePathOf(file);
+    std::wstring path = full;
     for (std::size_t cut = path.find_last_of(L'\\'); cut != std::wstring::npos && cut > 0;
          cut = path.find_last_of(L'\\')) {
         path.resize(cut);
@@ -111,20 +116,134 @@ bool OwnFileLiesInside(HANDLE folder) {
                                            FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         FileIdentity identity;
-        if (above && IdentityOf(above.get(), identity) && identity == target) return true;
+        if (above && IdentityOf(above.get(), identity) && identity == target) {
+            const std::wstring rest = full.substr(cut + 1);
+            const std::size_t slash = rest.find_last_of(L'\\');
+            below = slash == std::wstring::npos ? L"" : rest.substr(0, slash + 1);
+            name = rest.substr(slash == std::wstring::npos ? 0 : slash + 1);
+            return !name.empty();
+        }
     }
+    return false;
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// The file name of the program a command line names, read from its wide form
+// (for a line the code page cannot spell): the quoted text, or the text up to
+// the first blank, after its last backslash.
+std::wstring ProgramFileName(const std::wstring& line) {
+    std::size_t start = line.find_first_not_of(L" \t");
+    if (start == std::wstring::npos) return L"";
+    std::size_t end;
+    if (line[start] == L'"') {
+        end = line.find(L'"', ++start);
+    } else {
+        end = line.find_first_of(L" \t", start);
+    }
+    const std::wstring program = line.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    const std::size_t slash = program.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? program : program.substr(slash + 1);
+}
+
+std::string Spelled(const std::wstring& wide) {
+    const std::string text = FileApiText(wide);
+    return text.empty() && !wide.empty() ? "(a name the code page cannot spell)" : text;
+}
+
+// Adds program to found unless a program is kept at its name already.
+void Keep(Uninstaller& found, EntryProgram program, const std::string& told) {
+    for (const EntryProgram& kept : found.programs)
+        if (kept.anyFolder == program.anyFolder && SameName(kept.name, program.name) &&
+            (kept.anyFolder || SameName(kept.folder, program.folder)))
+            return;
+    found.programs.push_back(std::move(program));
+    found.told.push_back(told);
+}
+
+void CannotTell(Uninstaller& found, const std::wstring& name, const std::string& why) {
+    if (name.empty()) return;
+    EntryProgram program;
+    program.name = name;
+    program.anyFolder = true;
+    Keep(found, std::move(program),
+         "the program the uninstall entry starts cannot be told, since " + why + ": every file named \"" +
+             Spelled(name) + "\" in the installation folder stays while anything else of the product stays");
+}
+
+// The programs one command line starts, as the system would try them: the
+// first candidate that is there decides; one whose place cannot be told is kept by its name.
+void FindNamedBy(HANDLE top, const std::wstring& line, const FileIdentity& own, Uninstaller& found) {
+    const std::string narrow = FileApiText(line);
+    if (narrow.empty()) return CannotTell(found, ProgramFileName(line), "its command line cannot be spelled in the code page");
+    for (const std::string& path : ProgramPathCandidates(narrow)) {
+        const std::size_t slash = path.find_last_of("\\/");
+        const std::wstring name = WidePath(slash == std::string::npos ? path : path.substr(slash + 1));
+        if (path.find('%') != std::string::npos) {
+            CannotTell(found, name, "\"" + path + "\" names a variable the machine does not set");
+            continue;
+        }
+        // A relative path would be looked for in the starter's current folder.
+        if (CanonicalFolderPath(path).empty() || path.size() >= MAX_PATH) {
+            CannotTell(found, name, "\"" + path + "\" is not an absolute path");
+            continue;
+        }
+        // Not a folder: without backup semantics, a folder does not open.
+        const UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+        if (!file) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) continue;
+            CannotTell(found, name, "\"" + path + "\" cannot be opened, Windows error " + std::to_string(error));
+            continue;
+        }
+        EntryProgram program;
+        if (!IdentityOf(file.get(), program.identity)) {
+            CannotTell(found, name, "what \"" + path + "\" is cannot be read");
+            continue;
+        }
+        // The first program that is there is the one started: elsewhere, nothing inside is it.
+        if (!PlaceBelow(file.get(), top, program.folder, program.name)) return;
+        // Another name of the running program's file: moved out as the running one is.
+        program.running = own.index != 0 && program.identity == own;
+        Keep(found, std::move(program),
+             "the program the uninstall entry starts: \"" + path + "\", in the installation folder");
+        return;
+    }
+}
+
+// Whether no one but the system and the administrators may change the volume
+// root (a drive's, "D:"): a volume mounted at a folder is not judged (the
+// folders on its way lie on another volume), and counts as refused.
+bool RootOnlyAdministratorsMayChange(const std::string& root, std::string& why) {
+    const std::string drive = root.substr(0, root.find_last_not_of('\\') + 1);
+    if (drive.size() != 2 || drive[1] != ':') {
+        why = root + " is a volume mounted at a folder, not a drive's root";
+        return false;
+    }
+    const std::string spelled = drive + "\\";
+    const std::wstring path = WidePath(spelled);
+    const UniqueFile opened(CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!opened) {
+        why = spelled + " cannot be opened, Windows error " + std::to_string(GetLastError());
+        return false;
+    }
+    std::string judged;
+    if (FolderOnlyAdministratorsMayChange(opened.get(), path, judged)) return true;
+    why = spelled + ": " + judged;
     return false;
 }
 
 }  // namespace
 
-bool IdentifyOwnProgramFile(FileIdentity& identity) {
-    const UniqueFile file = OpenOwnProgramFile();
-    return file && IdentityOf(file.get(), identity);
-}
-
 unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder,
-                              unsigned long& folderStays) {
+                              unsigned long& folderStays, std::string& refused) {
     folderStays = ERROR_SUCCESS;
     const std::string windows = WindowsDirectory();
     if (windows.empty()) return ERROR_PATH_NOT_FOUND;
@@ -141,6 +260,9 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
     if (onAnotherVolume || own.volume != tempFolder.volume) {
         parent = WithoutTrailingBackslash(VolumeRootOf(file));
         if (parent.empty()) return ERROR_NOT_SAME_DEVICE;
+        // Deleted at the restart by path: only where no one else may rename the
+        // new folder away and put a link at its name meanwhile.
+        if (!RootOnlyAdministratorsMayChange(parent, refused)) return ERROR_ACCESS_DENIED;
     }
 
     const std::string random = RandomName();
@@ -178,37 +300,48 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
     return ERROR_SUCCESS;
 }
 
-bool UninstallerTakenOutLast::Is(HANDLE file) const {
-    FileIdentity identity;
-    return IdentityOf(file, identity) && identity == uninstaller_.identity;
+bool Uninstaller::Running() const {
+    for (const EntryProgram& program : programs)
+        if (program.running) return true;
+    return false;
 }
 
-unsigned long UninstallerTakenOutLast::TakeOut(HANDLE file, const std::wstring& name) {
-    if (uninstaller_.running) return SetOwnFileAside(file, name, folder_, folderStays_);
+const EntryProgram* UninstallerTakenOutLast::At(const std::wstring& folderBelowTop, const std::wstring& name) const {
+    for (const EntryProgram& program : uninstaller_.programs)
+        if (program.name.size() == name.size() && SameName(program.name, name) &&
+            (program.anyFolder || SameName(program.folder, folderBelowTop)))
+            return &program;
+    return nullptr;
+}
+
+bool UninstallerTakenOutLast::Names(const std::wstring& folderBelowTop, const std::wstring& name) const {
+    return At(folderBelowTop, name) != nullptr;
+}
+
+bool UninstallerTakenOutLast::Is(HANDLE file, const std::wstring& folderBelowTop, const std::wstring& name) const {
+    const EntryProgram* program = At(folderBelowTop, name);
+    FileIdentity identity;
+    return program && (program->anyFolder || (IdentityOf(file, identity) && identity == program->identity));
+}
+
+unsigned long UninstallerTakenOutLast::TakeOut(HANDLE file, const std::wstring& folderBelowTop,
+                                               const std::wstring& name) {
+    const EntryProgram* program = At(folderBelowTop, name);
+    if (program && program->running) return SetOwnFileAside(file, name, folder_, folderStays_, refused_);
     // Through the handle the walk checked: deleted once it closes.
     return DeleteWhenClosed(file);
 }
 
-bool FindUninstaller(HANDLE top, const std::string& uninstallString, Uninstaller& found) {
-    FileIdentity own;
-    const bool ownKnown = IdentifyOwnProgramFile(own);
-    if (ownKnown && OwnFileLiesInside(top)) {
-        found = {own, true};
-        return true;
-    }
-    for (const std::string& path : ProgramPathCandidates(uninstallString)) {
-        // A relative path would be looked for in the current folder, wherever the run was started.
-        if (CanonicalFolderPath(path).empty() || path.size() >= MAX_PATH) continue;
-        // Not a folder: without backup semantics, a folder does not open.
-        const UniqueFile file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
-        FileIdentity identity;
-        if (!file || !IdentityOf(file.get(), identity)) continue;
-        found = {identity, ownKnown && identity == own};
-        return true;
-    }
-    return false;
+Uninstaller FindUninstaller(HANDLE top, const std::vector<std::wstring>& commandLines) {
+    Uninstaller found;
+    const UniqueFile own = OpenOwnProgramFile();
+    EntryProgram running;
+    running.running = true;
+    if (!own || !IdentityOf(own.get(), running.identity)) running.identity = FileIdentity();
+    if (running.identity.index != 0 && PlaceBelow(own.get(), top, running.folder, running.name))
+        Keep(found, running, "the program the uninstall entry starts: this one, from inside the installation folder");
+    for (const std::wstring& line : commandLines) FindNamedBy(top, line, running.identity, found);
+    return found;
 }
 
 void SetOwnFileOnAnotherVolume(bool other) { onAnotherVolume = other; }

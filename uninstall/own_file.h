@@ -6,13 +6,11 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cleanup/dir_tree.h"
 #include "platform/files.h"
-
-// Reads what the running program's file is into identity; false when that
-// cannot be told.
-bool IdentifyOwnProgramFile(FileIdentity& identity);
 
 // Moves file (the running program's own, opened with DELETE access; name is its
 // file name) into a new folder that only the system and administrators can
@@ -20,47 +18,70 @@ bool IdentifyOwnProgramFile(FileIdentity& identity);
 // restart. The folder is made anew with a name no one can guess (never one
 // that exists already) on the file's own volume, since a rename cannot cross
 // volumes: in the Windows folder's Temp, or at the root of the file's volume
-// when that is another one. Returns 0 with the new folder in folder, or the
-// Windows error; where the file cannot be left for deletion at the restart, it
-// is moved back and the folder removed (the error is returned). folderStays:
-// 0, or why the folder itself cannot be left for deletion at the restart (it
-// then stays, empty).
+// when that is another one, and only where no one but the system and the
+// administrators may change that root (a drive's; refused says why not, and
+// ERROR_ACCESS_DENIED is returned: the file stays where it is). Returns 0 with
+// the new folder in folder, or the Windows error; where the file cannot be
+// left for deletion at the restart, it is moved back and the folder removed
+// (the error is returned). folderStays: 0, or why the folder itself cannot be
+// left for deletion at the restart (it then stays, empty).
 unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder,
-                              unsigned long& folderStays);
+                              unsigned long& folderStays, std::string& refused);
 
-// The program the product's uninstall entry starts, known by what it is
-// (identity), never by its name: the running program's own file, or another.
-struct Uninstaller {
-    FileIdentity identity;
-    bool running = false;  // the running program's own file
+// A program the product's uninstall entry starts, as a removal of the
+// installation folder keeps it: at the name the entry gives, below that folder.
+struct EntryProgram {
+    std::wstring folder;     // below the installation folder, with a trailing backslash ("" at its top)
+    std::wstring name;       // its file name
+    bool anyFolder = false;  // which file the entry names cannot be told: every file of this name is kept
+    FileIdentity identity;   // otherwise, what the file at that name must be
+    bool running = false;    // the running program's own file
 };
 
-// The uninstaller a removal of the installation folder (top: that folder,
-// opened once) keeps for last: the running program's own file where it lies
-// inside that folder (each known by what it is), otherwise the program that
-// uninstallString (the uninstall entry's command line, in the code page) starts,
-// wherever it lies: a removal finds it only inside. False when there is none.
-bool FindUninstaller(HANDLE top, const std::string& uninstallString, Uninstaller& found);
+// The programs a removal of the installation folder keeps for last, and the
+// lines that tell the log which they are, or why the run cannot tell.
+struct Uninstaller {
+    std::vector<EntryProgram> programs;
+    std::vector<std::string> told;
+    bool Running() const;
+};
 
-// The uninstaller as the entry a tree removal takes out last (dir_tree.h):
+// What the removal of the installation folder (top: that folder, opened once)
+// keeps for last: the running program's own file where it lies inside that
+// folder, at the name it was started by; and what each of commandLines (the
+// uninstall entry's command line, in wide form, as each possible starter
+// expands it) starts where it lies inside, at the name the line gives, known
+// by what it is. Where a line names a program whose place cannot be told (a
+// variable the machine does not set, a relative path, a name the code page
+// cannot spell, a file that cannot be opened for any reason but its absence),
+// every file of that program's file name inside the folder is kept.
+Uninstaller FindUninstaller(HANDLE top, const std::vector<std::wstring>& commandLines);
+
+// The uninstaller as the entries a tree removal takes out last (dir_tree.h):
 // taken out, the running program's own file is set aside as above, and
 // another program is deleted.
 class UninstallerTakenOutLast final : public EntryTakenOutLast {
 public:
-    explicit UninstallerTakenOutLast(const Uninstaller& uninstaller) : uninstaller_(uninstaller) {}
-    bool Is(HANDLE file) const override;
-    LONGLONG ListedIndex() const override { return static_cast<LONGLONG>(uninstaller_.identity.index); }
-    unsigned long TakeOut(HANDLE file, const std::wstring& name) override;
-    bool Running() const { return uninstaller_.running; }
+    explicit UninstallerTakenOutLast(Uninstaller uninstaller) : uninstaller_(std::move(uninstaller)) {}
+    bool Names(const std::wstring& folderBelowTop, const std::wstring& name) const override;
+    bool Is(HANDLE file, const std::wstring& folderBelowTop, const std::wstring& name) const override;
+    unsigned long TakeOut(HANDLE file, const std::wstring& folderBelowTop, const std::wstring& name) override;
+    bool Running() const { return uninstaller_.Running(); }
     // Once the running program's own file was taken out: the folder made for
     // it, and 0 or why that folder stays.
     const std::string& Folder() const { return folder_; }
     unsigned long FolderStays() const { return folderStays_; }
+    // Why the running program's own file was not moved out, where its volume's root refused it ("" otherwise).
+    const std::string& Refused() const { return refused_; }
 
 private:
+    // The program kept at name in the folder below the top, or null.
+    const EntryProgram* At(const std::wstring& folderBelowTop, const std::wstring& name) const;
+
     Uninstaller uninstaller_;
     std::string folder_;
     unsigned long folderStays_ = 0;
+    std::string refused_;
 };
 
 // A seam for tests: the file is taken to lie on another volume than the

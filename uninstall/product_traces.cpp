@@ -113,10 +113,12 @@ void ProductFolderRemoval::AddOutcome(const std::string& kept) {
             break;
         case LastEntry::NotTakenOut:
         case LastEntry::StaysWithTheRest: {
-            const std::string why = report_.lastEntry == LastEntry::StaysWithTheRest
-                                        ? "something else of " + std::string(kept.empty() ? "its folder" : "the product") +
-                                              " stays"
-                                        : "Windows error " + std::to_string(report_.takeOutError);
+            const std::string why =
+                report_.lastEntry == LastEntry::StaysWithTheRest
+                    ? "something else of " + std::string(kept.empty() ? "its folder" : "the product") + " stays"
+                : !uninstaller_->Refused().empty()
+                    ? "since it would wait for the restart in a folder others may change: " + uninstaller_->Refused()
+                    : "Windows error " + std::to_string(report_.takeOutError);
             notes_.push_back(program + (running ? ": not moved out, " : ": not removed, ") + why +
                              "; it stays where its entry starts it");
             break;

@@ -96,23 +96,6 @@ UniqueLocal StandIn(const std::wstring& folder) {
     return UniqueLocal(descriptor);
 }
 
-// Judges the folder held open; path is its full path, with a trailing backslash.
-bool Judge(HANDLE folder, const std::wstring& path, std::string& why) {
-    UniqueLocal descriptor = StandIn(path);
-    if (!descriptor) {
-        PSECURITY_DESCRIPTOR own = nullptr;
-        const DWORD error = GetSecurityInfo(folder, SE_FILE_OBJECT,
-                                            OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                                            nullptr, nullptr, nullptr, &own);
-        if (error != ERROR_SUCCESS) {
-            why = "its rights cannot be read, Windows error " + std::to_string(error);
-            return false;
-        }
-        descriptor.reset(own);
-    }
-    return OnlyAdministratorsMayChange(descriptor.get(), why);
-}
-
 std::vector<std::wstring> NamesOf(const std::wstring& path) {
     std::vector<std::wstring> names;
     std::size_t at = 0;
@@ -165,6 +148,22 @@ bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, std::string& w
     return OnlyAdministratorsMayChange(RightsOf(descriptor), why);
 }
 
+bool FolderOnlyAdministratorsMayChange(HANDLE folder, const std::wstring& path, std::string& why) {
+    UniqueLocal descriptor = StandIn(path);
+    if (!descriptor) {
+        PSECURITY_DESCRIPTOR own = nullptr;
+        const DWORD error = GetSecurityInfo(folder, SE_FILE_OBJECT,
+                                            OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                            nullptr, nullptr, nullptr, &own);
+        if (error != ERROR_SUCCESS) {
+            why = "its rights cannot be read, Windows error " + std::to_string(error);
+            return false;
+        }
+        descriptor.reset(own);
+    }
+    return OnlyAdministratorsMayChange(descriptor.get(), why);
+}
+
 RestartRights::RestartRights(const std::string& top)
     : top_(FoldedLongForm(top)), programFiles_(ProgramFilesHolding(top_)) {}
 
@@ -205,7 +204,7 @@ bool RestartRights::Allow(const std::wstring& belowTop, std::string& why) const 
             return false;
         }
         std::string judged;
-        if (!Judge(folder.get(), path, judged)) {
+        if (!FolderOnlyAdministratorsMayChange(folder.get(), path, judged)) {
             why = named + ": " + judged;
             return false;
         }

@@ -18,6 +18,11 @@ FolderRights RightsOf(PSECURITY_DESCRIPTOR descriptor);
 // what it guards; why says what fails ("" when nothing does).
 bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, std::string& why);
 
+// The same judgement of the folder held open, by its own descriptor (under
+// Wine, the stand-in kFolderRightsVariable gives for path, its full path with a
+// trailing backslash, where it names one).
+bool FolderOnlyAdministratorsMayChange(HANDLE folder, const std::wstring& path, std::string& why);
+
 // The folders from the Program Files folder that holds top (a folder the run
 // removes, spelled as read) down to an entry below it, each opened through its
 // parent's handle and judged by its own descriptor (OnlyAdministratorsMayChange).

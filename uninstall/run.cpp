@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -206,24 +207,33 @@ Removal RemoveInfoFile() {
     return RemovalOf(path, before, PathExists(path), error);
 }
 
-// The program the uninstall entry starts, where the installation folder holds
-// it: the running program's own file, started from there, or the one its
-// UninstallString names (never run; only known by what it is). Read in the
-// program's own registry view, as its removal below sees the entry.
+// The programs the uninstall entry starts, where the installation folder holds
+// them: the running program's own file, started from there, and what its
+// UninstallString names (never run; only known by its name and what it is).
+// Read in the program's own registry view, as its removal below sees the
+// entry; a REG_EXPAND_SZ line expanded from the machine as a 64-bit and as a
+// 32-bit starter would (Programs and Features, a deployment tool), never with
+// the run's own variables.
 std::optional<Uninstaller> UninstallerOf(const ProductFolder& folder, RunLog& log) {
     RegistryAccessor entry(kUninstallString.root);
     DWORD type = 0;
-    std::string command;
+    std::wstring command;
     if (entry.OpenKey(kUninstallString.keyPath, RegistryAccessor::kReadAccess) != ERROR_SUCCESS ||
-        entry.ReadBounded(kUninstallString.valueName, kMaxCommandBytes, type, command) != ERROR_SUCCESS ||
+        entry.ReadBoundedWide(WidePath(kUninstallString.valueName), kMaxCommandBytes, type, command) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         command.clear();
-    // The system's variables: the run's own are whatever its starter set.
-    if (type == REG_EXPAND_SZ) command = FileApiText(SystemExpanded(WidePath(command), kMaxCommandBytes));
-    Uninstaller found;
-    if (!FindUninstaller(folder.top.handle.get(), command, found)) return std::nullopt;
-    log.Line(found.running ? "the program the uninstall entry starts: this one, from inside the installation folder"
-                           : "the program the uninstall entry starts: the one \"" + command + "\" names");
+    std::vector<std::wstring> lines;
+    if (type == REG_EXPAND_SZ) {
+        for (Starter starter : {Starter::Bits64, Starter::Bits32}) {
+            const std::wstring expanded = SystemExpanded(command, kMaxCommandBytes, starter);
+            if (std::find(lines.begin(), lines.end(), expanded) == lines.end()) lines.push_back(expanded);
+        }
+    } else if (!command.empty()) {
+        lines.push_back(command);
+    }
+    Uninstaller found = FindUninstaller(folder.top.handle.get(), lines);
+    for (const std::string& told : found.told) log.Line(told);
+    if (found.programs.empty()) return std::nullopt;
     return found;
 }
 

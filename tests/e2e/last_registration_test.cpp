@@ -19,15 +19,18 @@ const std::string kEntryKey = std::string(kUninstallKey) + "\\QX8";
 // and the program the uninstall entry starts: started from inside the
 // installation folder, as the entry starts it, or from elsewhere (a deployment
 // tool's copy), the entry's program then lying in the folder all the same. An
-// entry of REG_EXPAND_SZ is expanded with the system's variables: one that only
-// the run's own environment sets (whoever starts the run chooses it) names no
-// program, and the one it would name goes with the rest of the folder.
+// entry of REG_EXPAND_SZ is expanded from the machine, as installers spell it
+// (the machine's folder variables, which Windows makes at logon, as a 64-bit
+// and a 32-bit starter would have them): one whose variable the machine does
+// not set (only the run's own environment, which whoever starts the run
+// chooses, or nothing) cannot be told, and every file of its program's name
+// stays with the rest. Other names of the program's file are names like any other.
 enum class Entry {  // how the entry's command line names the program
     Quoted,
     Unquoted,
     Without,
-    BySystemVariable,  // "%SystemDrive%\..." (REG_EXPAND_SZ)
-    ByRunsVariable,    // "%TolvaneRunsOwn%\..." (REG_EXPAND_SZ), set in the run's environment alone
+    ByVariable,      // REG_EXPAND_SZ: the case's variable standing for the case's folder
+    ByRunsVariable,  // "%TolvaneRunsOwn%\..." (REG_EXPAND_SZ), set in the run's environment alone
 };
 constexpr char kRunsOwnVariable[] = "TolvaneRunsOwn";
 struct LastCase {
@@ -37,6 +40,9 @@ struct LastCase {
     bool fromInside;         // started as the entry's program itself
     Entry entry;
     bool onDesktop;          // the read-only shortcut: on the desktop, or in the Start-menu group
+    const char* variable = "";  // ByVariable: the reference the entry spells ...
+    const char* standsFor = "";  // ... in place of this beginning of the program's path
+    bool otherNames = false;     // the program's file has two more names beside it (hard links)
 };
 void PrintTo(const LastCase& c, std::ostream* os) { *os << c.label; }
 
@@ -53,12 +59,18 @@ protected:
         MakeFolders(folder);
         ASSERT_TRUE(CopyFileA(ProgramBeside("Uninst.exe").c_str(), program.c_str(), FALSE));
         std::string named = program;
-        if (c.entry == Entry::BySystemVariable) named = "%SystemDrive%" + program.substr(2);
+        if (c.entry == Entry::ByVariable) {
+            ASSERT_EQ(program.rfind(c.standsFor, 0), 0u) << "the case's variable stands for no part of " << program;
+            named = c.variable + program.substr(std::string(c.standsFor).size());
+        }
+        for (const std::string& name : c.otherNames ? OtherNames() : std::vector<std::string>{}) {
+            ASSERT_TRUE(CreateHardLinkA(name.c_str(), program.c_str(), nullptr)) << name;
+        }
         if (c.entry == Entry::ByRunsVariable) {
             named = "%" + std::string(kRunsOwnVariable) + "%" + program.substr(folder.size());
             ASSERT_TRUE(SetEnvironmentVariableA(kRunsOwnVariable, folder.c_str()));
         }
-        const bool expanded = c.entry == Entry::BySystemVariable || c.entry == Entry::ByRunsVariable;
+        const bool expanded = c.entry == Entry::ByVariable || c.entry == Entry::ByRunsVariable;
         const std::string command = (c.entry == Entry::Unquoted ? named : "\"" + named + "\"") + " /quiet";
         if (c.entry != Entry::Without) {
             ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, kEntryKey.c_str(), "UninstallString",
@@ -84,6 +96,9 @@ protected:
         return result;
     }
 
+    // The other names of the program's file: one listed before its own, one after.
+    std::vector<std::string> OtherNames() const { return {folder + "\\AAA.exe", folder + "\\zzz.exe"}; }
+
     std::string folder, program, group, shortcut;
 };
 
@@ -94,15 +109,16 @@ TEST_P(LastRegistration, StaysWithTheUninstallerWhileAnythingStaysAndGoesOnceNot
     const std::string firstText = ReadText(firstLog);
 
     EXPECT_EQ(first.exitCode, kFatal) << firstText;
-    const bool known = c.entry != Entry::ByRunsVariable;
-    EXPECT_EQ(PathExists(program), known) << "the program the entry starts:\n" << firstText;
+    EXPECT_TRUE(PathExists(program)) << "the program the entry starts:\n" << firstText;
+    for (const std::string& name : c.otherNames ? OtherNames() : std::vector<std::string>{})
+        EXPECT_FALSE(PathExists(name)) << firstText;
     EXPECT_TRUE(PathExists(shortcut));
     EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
     EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
     EXPECT_EQ(SetAsideFolders(), std::vector<std::string>{});
     // Everything else went, the start-up value, file types and classes included.
     ExpectTraces([&](const Trace& t) {
-        return IsRegistration(t) || t.path == shortcut || (known && t.path == layout.installDir) ||
+        return IsRegistration(t) || t.path == shortcut || t.path == layout.installDir ||
                (!c.onDesktop && t.path == group);
     });
 
@@ -127,9 +143,23 @@ INSTANTIATE_TEST_SUITE_P(
                       LastCase{"fromElsewhereGroupShortcut", "C:\\QX", "bin", false, Entry::Quoted, false},
                       LastCase{"fromElsewhereUnquotedInProgramFiles", "C:\\Program Files\\Tolvane 8", "", false,
                                Entry::Unquoted, false},
-                      LastCase{"fromElsewhereBySystemVariable", "C:\\QX", "bin", false, Entry::BySystemVariable, false},
+                      LastCase{"fromElsewhereBySystemDrive", "C:\\QX", "bin", false, Entry::ByVariable, false,
+                               "%SystemDrive%", "C:"},
+                      LastCase{"fromElsewhereByProgramData", "C:\\ProgramData\\Tolvane 8", "bin", false,
+                               Entry::ByVariable, false, "%ProgramData%", "C:\\ProgramData"},
+                      LastCase{"fromElsewhereByProgramFiles", "C:\\Program Files\\Tolvane 8", "bin", false,
+                               Entry::ByVariable, false, "%ProgramFiles%", "C:\\Program Files"},
+                      // As a 32-bit starter has it.
+                      LastCase{"fromElsewhereByProgramFilesOfA32BitStarter", "C:\\Program Files (x86)\\Tolvane 8", "bin",
+                               false, Entry::ByVariable, false, "%ProgramFiles%", "C:\\Program Files (x86)"},
+                      LastCase{"fromElsewhereByPublic", "C:\\users\\Public\\Tolvane 8", "", false, Entry::ByVariable,
+                               true, "%PUBLIC%", "C:\\users\\Public"},
+                      LastCase{"fromElsewhereByAVariableTheMachineDoesNotSet", "C:\\QX", "bin", false, Entry::ByVariable,
+                               false, "%TolvaneNoSuchFolder%", "C:\\QX"},
                       LastCase{"fromElsewhereByTheRunsOwnVariable", "C:\\QX", "bin", false, Entry::ByRunsVariable,
-                               false}),
+                               false},
+                      LastCase{"fromElsewhereWithOtherNamesOfItsFile", "C:\\QX", "bin", false, Entry::Quoted, false, "",
+                               "", true}),
     ByLabel());
 
 // An installation folder that one of the user's shell folders also names,

@@ -33,8 +33,8 @@ Step Enter(const std::wstring& name) { return {Kind::Enter, name}; }
 Step ListedAll() { return {Kind::ListedAll, L""}; }  // its listing was read to the end
 Step Stays(const std::wstring& name, unsigned long error) { return {Kind::Stays, name, error}; }
 Step InUse(const std::wstring& name, unsigned long error = kSharingViolation) { return {Kind::InUse, name, error}; }
-// The entry taken out last, found: in use (its deletion refused) or by its index (0).
-Step Last(const std::wstring& name, unsigned long deleteError = 0) { return {Kind::Last, name, deleteError}; }
+// An entry taken out last, found by its name and held, never deleted by the walk.
+Step Last(const std::wstring& name) { return {Kind::Last, name}; }
 // The folder's walk is over and its deletion answered error; the walk goes up.
 Step Done(unsigned long error = 0) { return {Kind::Done, L"", error}; }
 
@@ -45,8 +45,9 @@ struct Caller {
     std::vector<std::wstring> cannotSchedule;  // full paths whose scheduling fails
     bool pendingGo = false;                    // names pending deletion go while their folder waits
     bool lastActLater = false;
-    bool takeOut = true;                       // the caller's own last act takes the entry out
+    bool takeOut = true;                       // the caller's own last act takes the entries out
     unsigned long takeOutError = 0;
+    std::vector<std::wstring> failing;         // full paths of the entries whose taking out fails (none: all)
 };
 Caller Allows() { return {}; }
 Caller Unasked() {
@@ -69,9 +70,10 @@ Caller LettingGo() {
     c.pendingGo = true;
     return c;
 }
-Caller TakeOutFails(unsigned long error) {
+Caller TakeOutFails(unsigned long error, std::vector<std::wstring> failing = {}) {
     Caller c;
     c.takeOutError = error;
+    c.failing = std::move(failing);
     return c;
 }
 Caller LastActLater(bool takeOut) {
@@ -140,16 +142,19 @@ public:
                 break;
             case Kind::Last:
                 folder.outcome.holdsLast = true;
-                lastPath_ = path;
-                lastError_ = step.error;
+                last_.push_back({path, folder.path});
                 break;
             case Kind::Done: {
                 Folder done = std::move(stack_.back());
                 stack_.pop_back();
                 if (done.outcome.holdsLast) {
-                    // Waits, as the walk's held folders do, for the last act.
+                    // Waits, as the walk's held folders do, for the last act,
+                    // after the held folders it holds (those one level down).
                     if (!stack_.empty()) stack_.back().outcome.holdsLast = true;
                     done.error = step.error;
+                    done.depth = stack_.size();
+                    for (Folder& below : held_)
+                        if (below.parent == kNoParent && below.depth == done.depth + 1) below.parent = held_.size();
                     held_.push_back(std::move(done));
                 } else {
                     Remove(done, step.error, stack_.empty() ? stays_ : stack_.back().outcome.below);
@@ -174,12 +179,20 @@ public:
     Paths asked, scheduled, waited;
     int takeOuts = 0;
     bool kept = false;
+    std::size_t Found() const { return last_.size(); }
 
 private:
+    static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
     struct Folder {
         std::wstring path;
         FolderOutcome outcome = {};
-        unsigned long error = 0;  // a held folder's deletion, once the entry went
+        unsigned long error = 0;  // a held folder's deletion, once the entries in it went
+        std::size_t depth = 0;
+        std::size_t parent = kNoParent;
+    };
+    struct Entry {
+        std::wstring path;
+        std::wstring folder;
     };
 
     static TreeTally::Path Of(const std::wstring& path) {
@@ -196,25 +209,32 @@ private:
     }
 
     void DoLastAct(LastAct act) {
-        tally_->TakeOutLast(act, [this] {
-            ++takeOuts;
-            return caller_.takeOutError;
-        });
-        tally_->LastStays(lastError_, Of(lastPath_), held_.front().outcome.below);
-        // A folder that still holds the entry is not empty.
-        const bool entryWent = outcome.lastEntry == LastEntry::TakenOut;
+        std::vector<TreeTally::LastTry> tries;
+        for (const Entry& entry : last_)
+            tries.push_back(tally_->TakeOutLast(act, [&] {
+                ++takeOuts;
+                const bool fails = caller_.failing.empty() || Has(caller_.failing, entry.path);
+                return fails ? caller_.takeOutError : 0;
+            }));
+        for (std::size_t i = 0; i < last_.size(); ++i) {
+            Folder* holder = nullptr;
+            for (Folder& held : held_)
+                if (held.path == last_[i].folder) holder = &held;
+            ASSERT_NE(holder, nullptr) << "an entry's folder is held";
+            tally_->LastStays(tries[i], Of(last_[i].path), holder->outcome.below);
+        }
+        // A folder that still holds an entry, or a folder that stays, is not empty.
         for (std::size_t i = 0; i < held_.size(); ++i)
-            Remove(held_[i], entryWent ? held_[i].error : kDirNotEmpty,
-                   i + 1 < held_.size() ? held_[i + 1].outcome.below : stays_);
+            Remove(held_[i], held_[i].outcome.below.left ? kDirNotEmpty : held_[i].error,
+                   held_[i].parent == kNoParent ? stays_ : held_[held_[i].parent].outcome.below);
     }
 
     const Caller& caller_;
     RestartQuestion question_;
     std::optional<TreeTally> tally_;
     std::vector<Folder> stack_;
-    std::vector<Folder> held_;  // deepest first
-    std::wstring lastPath_;
-    unsigned long lastError_ = 0;
+    std::vector<Folder> held_;  // each after the held folders it holds
+    std::vector<Entry> last_;
     Leftovers stays_;
 };
 
@@ -236,7 +256,7 @@ TEST_P(TreeBookkeeping, CountsWhatStaysAndAsksOnlyForWhatMayWaitForTheRestart) {
     EXPECT_EQ(outcome.lastEntry, c.want.lastEntry);
     EXPECT_EQ(walk.kept, c.want.kept);
     const bool tried = c.want.lastEntry == LastEntry::TakenOut || c.want.lastEntry == LastEntry::NotTakenOut;
-    EXPECT_EQ(walk.takeOuts, tried ? 1 : 0);
+    EXPECT_EQ(walk.takeOuts, tried ? static_cast<int>(walk.Found()) : 0);
     EXPECT_EQ(outcome.takeOutError, c.want.lastEntry == LastEntry::NotTakenOut ? c.caller.takeOutError : 0);
 }
 
@@ -257,13 +277,19 @@ Paths TenOfThem() {
     return paths;
 }
 
-// The entry taken out last in sub, found as deleteError says (0: by its index).
-std::vector<Step> LastInSub(unsigned long deleteError, std::vector<Step> besideIt = {}) {
+// The entry taken out last in sub.
+std::vector<Step> LastInSub(std::vector<Step> besideIt = {}) {
     std::vector<Step> steps{ListedAll()};
     steps.insert(steps.end(), besideIt.begin(), besideIt.end());
-    for (const Step& step : {Enter(L"sub"), ListedAll(), Last(L"u.exe", deleteError), Done(), Done()})
-        steps.push_back(step);
+    for (const Step& step : {Enter(L"sub"), ListedAll(), Last(L"u.exe"), Done(), Done()}) steps.push_back(step);
     return steps;
+}
+
+// Two entries taken out last, in sibling folders a and b, with c beside them
+// in a (nothing kept in it), and one at the top.
+std::vector<Step> LastInThreePlaces() {
+    return {ListedAll(), Last(L"t.exe"), Enter(L"a"), ListedAll(), Enter(L"c"), ListedAll(), Done(), Last(L"u.exe"),
+            Done(), Enter(L"b"), ListedAll(), Last(L"v.exe"), Done(), Done()};
 }
 
 const Paths kSubAndTop = {L"T\\sub\\a", L"T\\sub", L"T"};
@@ -328,24 +354,31 @@ INSTANTIATE_TEST_SUITE_P(
                   {{}, {}, TenOfThem(), kAccessDenied, {}, LastEntry::NotInTree, false, 3}},
 
         // The entry taken out last goes after everything else, and the folders holding it after it.
-        TallyCase{"lastTakenOutThenItsFolders", LastInSub(0), Allows(), {{}, {}, {}, 0, {}, LastEntry::TakenOut}},
+        TallyCase{"lastTakenOutThenItsFolders", LastInSub(), Allows(), {{}, {}, {}, 0, {}, LastEntry::TakenOut}},
         TallyCase{"lastAtTheTopTakenOut", {ListedAll(), Last(L"u.exe"), Done()}, Allows(),
                   {{}, {}, {}, 0, {}, LastEntry::TakenOut}},
         // Where something else stays, it stays with it, left even when in use, never tried.
-        TallyCase{"lastStaysWithTheRest", LastInSub(kSharingViolation, {Stays(L"r", kAccessDenied)}), Allows(),
+        TallyCase{"lastStaysWithTheRest", LastInSub({Stays(L"r", kAccessDenied)}), Allows(),
                   {{}, {}, {L"T\\r", L"T\\sub\\u.exe", L"T\\sub", L"T"}, kAccessDenied, {},
                    LastEntry::StaysWithTheRest}},
-        // Found in use and not taken out: a file in use as any other.
-        TallyCase{"lastInUseNotTakenOutWaitsForTheRestart", LastInSub(kSharingViolation), TakeOutFails(kAccessDenied),
-                  {{L"sub\\u.exe", L"sub", L""}, kLastAndItsFolders, {}, 0, {}, LastEntry::NotTakenOut}},
-        // Found by its index, its deletion never tried: not known to be in use.
-        TallyCase{"lastByIndexNotTakenOutIsLeft", LastInSub(0), TakeOutFails(kAccessDenied),
-                  {{}, {}, kLastAndItsFolders, kAccessDenied, {}, LastEntry::NotTakenOut}},
-        TallyCase{"lastActWaitsForItsCaller", LastInSub(0), LastActLater(true),
+        // Not taken out: left, with its folders, never asked to wait for the restart
+        // (the program its caller keeps in place; its deletion was never tried).
+        TallyCase{"lastNotTakenOutIsLeft", LastInSub(), TakeOutFails(kSharingViolation),
+                  {{}, {}, kLastAndItsFolders, kSharingViolation, {}, LastEntry::NotTakenOut}},
+        TallyCase{"lastActWaitsForItsCaller", LastInSub(), LastActLater(true),
                   {{}, {}, {}, 0, {}, LastEntry::TakenOut, true}},
-        TallyCase{"lastActWaitsThenStays", LastInSub(0), LastActLater(false),
+        TallyCase{"lastActWaitsThenStays", LastInSub(), LastActLater(false),
                   {{}, {}, kLastAndItsFolders, kDirNotEmpty, {}, LastEntry::StaysWithTheRest, true}},
-        TallyCase{"lastActLaterButSomethingElseStays", LastInSub(0, {Stays(L"r", kAccessDenied)}), LastActLater(true),
+        // Several entries: each folder that holds one goes after the entries and folders it holds.
+        TallyCase{"lastInThreePlacesAllTakenOut", LastInThreePlaces(), Allows(),
+                  {{}, {}, {}, 0, {}, LastEntry::TakenOut}},
+        TallyCase{"lastInThreePlacesOneNotTakenOutKeepsOnlyItsFolders", LastInThreePlaces(),
+                  TakeOutFails(kAccessDenied, {L"T\\b\\v.exe"}),
+                  {{}, {}, {L"T\\b\\v.exe", L"T\\b", L"T"}, kAccessDenied, {}, LastEntry::NotTakenOut}},
+        TallyCase{"lastInThreePlacesStayWithTheRest", LastInThreePlaces(), LastActLater(false),
+                  {{}, {}, {L"T\\t.exe", L"T\\a\\u.exe", L"T\\b\\v.exe", L"T\\a", L"T\\b", L"T"}, kDirNotEmpty, {},
+                   LastEntry::StaysWithTheRest, true}},
+        TallyCase{"lastActLaterButSomethingElseStays", LastInSub({Stays(L"r", kAccessDenied)}), LastActLater(true),
                   {{}, {}, {L"T\\r", L"T\\sub\\u.exe", L"T\\sub", L"T"}, kAccessDenied, {},
                    LastEntry::StaysWithTheRest}}),
     ByLabel());

@@ -47,11 +47,16 @@ protected:
             throw std::runtime_error("window_owner.exe could not be copied to " + path);
         running.push_back(StartWindowOwner(windowClass, path));
     }
-    // The uninstaller, running from the program at path.
+    // The uninstaller, running from the program at path (inside kFolder, or elsewhere).
     static Uninstaller RunningFrom(const std::string& path) {
-        FileIdentity identity;
-        if (!IdentityOf(path, identity)) throw std::runtime_error("no identity for " + path);
-        return Uninstaller{identity, true};
+        EntryProgram program;
+        if (!IdentityOf(path, program.identity)) throw std::runtime_error("no identity for " + path);
+        const std::string inside = path.rfind(std::string(kFolder) + "\\", 0) == 0 ? path.substr(sizeof kFolder) : path;
+        const std::size_t slash = inside.find_last_of('\\');
+        program.folder = WidePath(slash == std::string::npos ? "" : inside.substr(0, slash + 1));
+        program.name = WidePath(inside.substr(slash == std::string::npos ? 0 : slash + 1));
+        program.running = true;
+        return Uninstaller{{program}, {}};
     }
     std::vector<StartedProcess> running;
 };
@@ -63,6 +68,7 @@ struct MoveCase {
     bool otherVolume;  // the seam: the file taken to lie on another volume than the Windows folder
     InUse inUse;       // MayWaitForRestart: an installation folder in Program Files
     bool otherStays;   // another file of the folder stays (read-only, so never scheduled)
+    bool rootOpen = false;  // the root of the other volume lets users delete what it holds
 };
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.label; }
 
@@ -83,6 +89,7 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
     StartProgramAt(own, "TOwnFileTest");
     ASSERT_FALSE(DeleteFileA(own.c_str())) << "a running program's file could be deleted";
     const Uninstaller uninstaller = RunningFrom(own);
+    if (c.rootOpen) SetFolderRights({"C:\\|O:BAD:P" ADMINISTRATORS_ONLY_ENTRIES "(A;OICI;0x1301ff;;;BU)"});
 
     SetOwnFileOnAnotherVolume(c.otherVolume);
     RunLog log;
@@ -99,6 +106,20 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
         EXPECT_EQ(SetAsideFolders(), std::vector<std::string>{});
         EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
         EXPECT_TRUE(Contains(log.Text(), "not moved out, something else of its folder stays")) << log.Text();
+        EXPECT_TRUE(AnyLeft(removals.All()));
+        EXPECT_FALSE(AnyScheduled(removals.All()));
+        return;
+    }
+    if (c.rootOpen) {
+        // Users could rename the new folder away and put a link at its name
+        // before the restart: nothing is made there, and the program stays,
+        // left, with the folder that holds it.
+        EXPECT_TRUE(PathExists(own));
+        EXPECT_EQ(SetAsideFolders(), std::vector<std::string>{});
+        EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
+        EXPECT_TRUE(Contains(log.Text(), "not moved out, since it would wait for the restart in a folder others may "
+                                         "change: C:\\: S-1-5-32-545 may"))
+            << log.Text();
         EXPECT_TRUE(AnyLeft(removals.All()));
         EXPECT_FALSE(AnyScheduled(removals.All()));
         return;
@@ -122,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Volumes, OwnFile,
                                            MoveCase{"sameVolumeInProgramFiles", false, InUse::MayWaitForRestart, false},
                                            MoveCase{"otherVolume", true, InUse::Stays, false},
                                            MoveCase{"otherVolumeInProgramFiles", true, InUse::MayWaitForRestart, false},
+                                           MoveCase{"otherVolumeWhoseRootUsersMayChange", true, InUse::Stays, false, true},
                                            MoveCase{"besideAFileThatStays", false, InUse::Stays, true},
                                            MoveCase{"besideAFileThatStaysInProgramFiles", false,
                                                     InUse::MayWaitForRestart, true}),
