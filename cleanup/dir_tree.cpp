@@ -21,7 +21,7 @@
 // then is not empty only because such names are pending deletion is listed
 // again through its own handle after each pause of a bounded wait, and asked
 // again through that handle to go once its listing is empty: nothing is
-// reopened, nothing is reached by a path, no mark is cleared. The entry taken
+// reopened, nothing is reached by a path, no mark is cleared. An entry taken
 // out last is handed to its caller as the handle the walk opened by its name
 // and the caller judged (EntryTakenOutLast::Is).
 // Three acts are done by a path, none of them below the top by a name a

@@ -1,6 +1,6 @@
 // The bookkeeping of a tree removal: what stays and what waits for the next
 // restart, which folder may follow what stayed in it, and what becomes of the
-// entry taken out last. The walk (dir_tree.cpp) does the acts on the file
+// entries taken out last. The walk (dir_tree.cpp) does the acts on the file
 // system and tells this part what came of each, in the order they happened;
 // this part decides what it means. Portable (no windows.h): errors are
 // Windows' codes as numbers, and the question, the scheduling and the taking
@@ -29,8 +29,8 @@ using RestartQuestion = std::function<bool(const std::wstring& belowTop)>;
 // for the next restart.
 enum class Refusal { Final, InUse };
 
-// The walk's last act: the entry taken out last leaves the tree, or stays
-// where it is with the folders that hold it.
+// The walk's last act: the entries taken out last leave the tree, or stay
+// where they are with the folders that hold them.
 enum class LastAct { TakeOut, Stays };
 
 // What stayed below a folder: only when everything that stayed is scheduled
@@ -48,7 +48,7 @@ struct Leftovers {
 struct FolderOutcome {
     Leftovers below;
     bool listedAll = false;  // its listing was read to the end: every entry was seen
-    bool holdsLast = false;  // the entry taken out last lies in it, or below
+    bool holdsLast = false;  // an entry taken out last lies in it, or below
 };
 
 // What a tree removal could not do, and what it left for the next restart.
@@ -96,7 +96,7 @@ public:
     // stays of it is added to above.
     void FolderDone(const Path& path, FolderOutcome& folder, unsigned long error, bool pending, Leftovers& above);
 
-    // The walk is over and found the entry taken out last: whether its last
+    // The walk is over and found entries taken out last: whether its last
     // act waits for its caller (lastActLater, and nothing else stays); then Kept.
     bool KeepsLastAct(bool lastActLater);
 

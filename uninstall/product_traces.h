@@ -37,8 +37,8 @@ enum class InUse { Stays, MayWaitForRestart };
 
 // Removes a folder of the product with the tree walk, from the handle it was
 // opened by, in two acts; one reached through a link is left. With an
-// uninstaller (the program the product's uninstall entry starts, own_file.h):
-// found inside by what it is, First leaves it where it is, with the folders
+// uninstaller (the programs the product's uninstall entry starts, own_file.h):
+// found inside at the names the entry gives, First leaves them where they are, with the folders
 // that hold it, and Last, once the rest of the run is over, takes it out (set
 // aside when it is the running program, deleted otherwise) and removes those
 // folders, but only when nothing among removals is left. Where something else
