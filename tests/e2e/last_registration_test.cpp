@@ -110,6 +110,11 @@ TEST_P(LastRegistration, StaysWithTheUninstallerWhileAnythingStaysAndGoesOnceNot
 
     EXPECT_EQ(first.exitCode, kFatal) << firstText;
     EXPECT_TRUE(PathExists(program)) << "the program the entry starts:\n" << firstText;
+    // The log says which program the entry starts, or why the run cannot tell.
+    const bool told = c.entry == Entry::ByRunsVariable || std::string(c.variable) == "%TolvaneNoSuchFolder%";
+    EXPECT_TRUE(Contains(firstText, told ? "the program the uninstall entry starts cannot be told, since"
+                                         : "the program the uninstall entry starts: "))
+        << firstText;
     for (const std::string& name : c.otherNames ? OtherNames() : std::vector<std::string>{})
         EXPECT_FALSE(PathExists(name)) << firstText;
     EXPECT_TRUE(PathExists(shortcut));
