@@ -105,9 +105,14 @@ constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // characters (80 bytes and the name's each) in one call.
 constexpr ULONG kListingBytes = 256 * 1024;
 
-static_assert(tree_error::kFileNotFound == ERROR_FILE_NOT_FOUND && tree_error::kPathNotFound == ERROR_PATH_NOT_FOUND &&
-              tree_error::kSharingViolation == ERROR_SHARING_VIOLATION &&
-              tree_error::kLockViolation == ERROR_LOCK_VIOLATION && tree_error::kDirNotEmpty == ERROR_DIR_NOT_EMPTY);
+// An open that a user's oplock would hold until its holder acknowledges the
+// break (which may be never) completes at once instead, answering
+// STATUS_OPLOCK_BREAK_IN_PROGRESS: the entry then counts as in use.
+constexpr ULONG kCompleteIfOplocked = FILE_COMPLETE_IF_OPLOCKED;
+// What the walk answers for what is not what it seems, in the system's vocabulary.
+constexpr NTSTATUS kNotALink = static_cast<NTSTATUS>(0xC0000275);  // STATUS_NOT_A_REPARSE_POINT
+const NTSTATUS kNotTheListed = nt_status::FromWindowsError(ERROR_CANT_ACCESS_FILE);
+const NTSTATUS kNoEntryName = nt_status::FromWindowsError(ERROR_INVALID_NAME);
 
 class SystemClock final : public WaitClock {
 public:
@@ -121,9 +126,16 @@ PendingDeletionWait& RunWait() {
     return wait;
 }
 
-DWORD ErrorOf(NTSTATUS status) { return RtlNtStatusToDosError(status); }
-
 WalkHook walkHook = nullptr;
+OpenHook openHook = nullptr;
+
+// One call of a folder's listing, without short names (Wine makes up one for
+// each long name it lists): the system's, or the test seam's.
+NTSTATUS SystemLister(HANDLE folder, PIO_STATUS_BLOCK status, PVOID buffer, ULONG length, BOOLEAN restart) {
+    return NtQueryDirectoryFile(folder, nullptr, nullptr, nullptr, status, buffer, length,
+                                FileIdFullDirectoryInformation, FALSE, nullptr, restart);
+}
+ListingCall lister = SystemLister;
 
 // The attributes the handle shows (INVALID_FILE_ATTRIBUTES when it cannot tell).
 DWORD AttributesOf(HANDLE file) {
@@ -168,7 +180,7 @@ struct Folder {
 // moved or replaced while the walk holds it. options: FILE_DIRECTORY_FILE for
 // a folder, or 0.
 NTSTATUS OpenToRemove(HANDLE parent, const std::wstring& name, ULONG options, Folder& folder) {
-    options |= FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
+    options |= FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | kCompleteIfOplocked;
     NTSTATUS result = OpenRelative(parent, name, kFolderAccess | DELETE, kShareAllButDelete, options, folder.handle);
     folder.deletable = NT_SUCCESS(result);
     if (result == kSharingViolation)
@@ -176,9 +188,10 @@ NTSTATUS OpenToRemove(HANDLE parent, const std::wstring& name, ULONG options, Fo
     return result;
 }
 
-// Deletes what folder holds open, through that handle, once it closes: 0, or why it stays.
-DWORD DeleteOpened(Folder& folder) {
-    return folder.deletable ? DeleteWhenClosed(folder.handle.get()) : ERROR_SHARING_VIOLATION;
+// Deletes what folder holds open, through that handle, once it closes: the
+// system's answer (a success, or why it stays).
+NTSTATUS DeleteOpened(Folder& folder, DWORD volume) {
+    return folder.deletable ? DeleteWhenClosedStatus(folder.handle.get(), volume) : kSharingViolation;
 }
 
 // A folder that holds an entry taken out last: kept open, and removed once
@@ -207,6 +220,7 @@ struct KeptLastAct {
     std::vector<HeldEntry> entries;
     std::vector<HeldFolder> held;
     std::wstring top;                // the top's full path with a trailing backslash
+    DWORD volume = 0;                // the serial of its volume
 };
 
 namespace {
@@ -255,10 +269,14 @@ public:
 
     // Notes an entry that could not be removed (TreeTally::Stays): name in the
     // folder the walk holds at depth (that folder itself when name is empty).
-    void NoteUnremoved(std::size_t depth, const std::wstring& name, DWORD error, Refusal refusal,
+    void NoteUnremoved(std::size_t depth, const std::wstring& name, NTSTATUS status, Refusal refusal,
                        Leftovers& stays) {
-        tally_.Stays([&] { return WithoutTrailingBackslash(PathOf(depth) + name); }, error, refusal, stays);
+        tally_.Stays([&] { return WithoutTrailingBackslash(PathOf(depth) + name); }, status, refusal, stays);
     }
+
+    // The volume the tree lies on (every entry the walk reaches lies on it: it
+    // enters no link, no mount point).
+    void SetVolume(DWORD volume) { volume_ = volume; }
 
     void Notify(WalkStage stage, std::size_t depth, const std::wstring& name) const {
         if (walkHook) walkHook(stage, PathOf(depth) + (name.empty() ? name : name + L"\\"));
@@ -292,12 +310,12 @@ private:
     // The last call, answering that no entry is left, is a request that buys
     // listedAll: only a folder whose every entry was seen may follow them to a restart.
     void List(std::size_t depth) {
+        std::size_t listed = 0;
         for (BOOLEAN restart = TRUE;; restart = FALSE) {
             IO_STATUS_BLOCK status;
             const NTSTATUS result =
-                NtQueryDirectoryFile(stack_[depth].handle.get(), nullptr, nullptr, nullptr, &status, buffer_.data(),
-                                     static_cast<ULONG>(buffer_.size() * sizeof(ULONGLONG)),
-                                     FileIdFullDirectoryInformation, FALSE, nullptr, restart);
+                lister(stack_[depth].handle.get(), &status, buffer_.data(),
+                       static_cast<ULONG>(buffer_.size() * sizeof(ULONGLONG)), restart);
             if (result == kNoMoreFiles) {
                 stack_[depth].outcome.listedAll = true;
                 return;
@@ -305,6 +323,8 @@ private:
             if (!NT_SUCCESS(result)) return;
             const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
             for (;;) {
+                // A folder that keeps growing: what it still holds stays, not listed to the end.
+                if (++listed > rules_.maxListed) return;
                 const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(bytes);
                 RemoveListed(depth, *entry);
                 if (entry->NextEntryOffset == 0) break;
@@ -321,31 +341,66 @@ private:
         if (IsDotOrDotDot(entry.FileName, length)) return;
         std::wstring name(entry.FileName, length);
         if (!IsEntryName(entry.FileName, length)) {
-            NoteUnremoved(depth, name, ERROR_INVALID_NAME, Refusal::Final, folder.outcome.below);
+            NoteUnremoved(depth, name, kNoEntryName, Refusal::Final, folder.outcome.below);
             return;
         }
         const DWORD attributes = entry.FileAttributes;
-        DWORD error = 0;
-        Refusal refusal = Refusal::Final;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            folder.subfolders.push_back({std::move(name), entry.FileId.QuadPart});
+            return;
+        }
+        NTSTATUS status;
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             // A junction, symbolic link or mount point: removed itself, never
             // entered, or a link would reach files anywhere (or loop).
-            error = RemoveLink(folder.handle.get(), name);
-        } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            folder.subfolders.push_back({std::move(name), entry.FileId.QuadPart});
-            return;
-        } else if (HoldIfTakenOutLast(folder, name)) {
-            // Not deleted: it goes last, or stays.
-            folder.outcome.holdsLast = true;
-            return;
+            status = UnlessOplocked([&] { return RemoveLink(depth, name); });
         } else {
-            const NTSTATUS removed = RemoveFile(folder.handle.get(), name);
-            error = NT_SUCCESS(removed) ? 0 : ErrorOf(removed);
-            // A read-only file stays, now and after a restart.
-            if (IsFileInUse(removed) && !(attributes & FILE_ATTRIBUTE_READONLY)) refusal = Refusal::InUse;
+            const Hold hold = HoldIfTakenOutLast(depth, name);
+            if (hold.held) {
+                // Not deleted: it goes last, or stays.
+                folder.outcome.holdsLast = true;
+                return;
+            }
+            // A name an entry taken out last stands at that cannot be checked is never deleted.
+            status = hold.named ? hold.status : UnlessOplocked([&] { return RemoveFile(depth, name); });
         }
-        if (error) NoteUnremoved(depth, name, error, refusal, folder.outcome.below);
+        switch (MeaningOf(status, (attributes & FILE_ATTRIBUTE_READONLY) != 0)) {
+            case Meaning::Went:
+            case Meaning::Gone:
+            // A name pending deletion: its folder waits for it, as for a name the walk deleted.
+            case Meaning::OnItsWayOut: break;
+            case Meaning::InUse: NoteUnremoved(depth, name, status, Refusal::InUse, folder.outcome.below); break;
+            case Meaning::NotEmpty:
+            case Meaning::Final: NoteUnremoved(depth, name, status, Refusal::Final, folder.outcome.below); break;
+        }
         MarkEmptying(depth);
+    }
+
+    // act() (an open and a deletion) again while it answers that a user's
+    // oplock is being broken, within the run's one budget for waits: what it
+    // answered last.
+    NTSTATUS UnlessOplocked(const std::function<NTSTATUS()>& act) {
+        NTSTATUS status = act();
+        if (status == nt_status::kOplockBreakInProgress)
+            Wait().Retry([&] { return (status = act()) != nt_status::kOplockBreakInProgress; });
+        return status;
+    }
+
+    // Opens name in the folder at depth, unless the test seam answers for the
+    // system; a handle whose open answered an oplock break is closed unused
+    // (one opened to be deleted when it closes then leaves its name pending
+    // deletion, which the next try finds on its way out).
+    NTSTATUS Open(std::size_t depth, const std::wstring& name, ACCESS_MASK access, ULONG options, UniqueFile& file) {
+        if (const NTSTATUS answered = Answered(depth, name)) return answered;
+        const NTSTATUS status = OpenRelative(stack_[depth].handle.get(), name, access, kShareAll,
+                                             options | kCompleteIfOplocked, file);
+        if (status == nt_status::kOplockBreakInProgress) file.reset();
+        return status;
+    }
+
+    // What the test seam answers for the system for name in the folder at depth (0: nothing).
+    NTSTATUS Answered(std::size_t depth, const std::wstring& name) const {
+        return openHook ? openHook(PathOf(depth) + name) : 0;
     }
 
     // Deletes a file through a handle opened by its name in the folder (nothing
@@ -353,28 +408,26 @@ private:
     // status of the open or of the deletion (in use, read-only, no right: the
     // same either way). Where POSIX deletion is offered, asked of the handle,
     // so that the name goes at once even while another program holds the file;
-    // once the system refused it (under Wine, at the first file), the handle is
-    // opened deleted when it closes: two requests, the open and the close, as
-    // for any deletion. No query: the listing's read-only attribute is read
-    // only when the deletion failed.
-    static NTSTATUS RemoveFile(HANDLE folder, const std::wstring& name) {
+    // where the system refused it for the tree's volume (under Wine, at the
+    // first file), the handle is opened deleted when it closes: two requests,
+    // the open and the close, as for any deletion. No query: the listing's
+    // read-only attribute is read only when the deletion failed.
+    NTSTATUS RemoveFile(std::size_t depth, const std::wstring& name) {
         constexpr ULONG kOptions = FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT;
         UniqueFile file;
-        if (PosixDeletionRefused())
-            return OpenRelative(folder, name, DELETE, kShareAll, kOptions | FILE_DELETE_ON_CLOSE, file);
-        const NTSTATUS opened = OpenRelative(folder, name, DELETE, kShareAll, kOptions, file);
-        return NT_SUCCESS(opened) ? DeleteWhenClosedStatus(file.get()) : opened;
+        if (PosixDeletionRefused(volume_)) return Open(depth, name, DELETE, kOptions | FILE_DELETE_ON_CLOSE, file);
+        const NTSTATUS opened = Open(depth, name, DELETE, kOptions, file);
+        return file ? DeleteWhenClosedStatus(file.get(), volume_) : opened;
     }
 
     // Removes a link through a handle that shows it as one, that is the link
     // itself: Wine opens what the link leads to, and that is never removed.
-    static DWORD RemoveLink(HANDLE folder, const std::wstring& name) {
+    NTSTATUS RemoveLink(std::size_t depth, const std::wstring& name) {
         UniqueFile link;
-        const NTSTATUS opened =
-            OpenRelative(folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN_REPARSE_POINT, link);
-        if (!NT_SUCCESS(opened)) return ErrorOf(opened);
+        const NTSTATUS opened = Open(depth, name, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN_REPARSE_POINT, link);
+        if (!link) return opened;
         // Buys "a link goes only through a handle that shows it as a link" (links only).
-        return ShowsLink(AttributesOf(link.get())) ? DeleteWhenClosed(link.get()) : ERROR_NOT_A_REPARSE_POINT;
+        return ShowsLink(AttributesOf(link.get())) ? DeleteWhenClosedStatus(link.get(), volume_) : kNotALink;
     }
 
     // Opens a subfolder of the folder at depth and checks it by its handle:
@@ -385,9 +438,12 @@ private:
         folder.name = sub.name;
         if (rules_.takenOutLast) folder.belowTop = stack_[depth].belowTop + sub.name + L"\\";
         Leftovers& stays = stack_[depth].outcome.below;
-        const NTSTATUS opened = OpenToRemove(stack_[depth].handle.get(), sub.name, FILE_DIRECTORY_FILE, folder);
-        if (!NT_SUCCESS(opened)) {
-            NoteUnremoved(depth, sub.name, ErrorOf(opened), Refusal::Final, stays);
+        NTSTATUS opened = Answered(depth, sub.name);
+        if (!opened) opened = OpenToRemove(stack_[depth].handle.get(), sub.name, FILE_DIRECTORY_FILE, folder);
+        // A folder under a user's oplock is not listed: what it holds is not known, and it stays.
+        if (!NT_SUCCESS(opened) || opened == nt_status::kOplockBreakInProgress) {
+            folder.handle.reset();
+            if (MeaningOf(opened) != Meaning::OnItsWayOut) NoteUnremoved(depth, sub.name, opened, Refusal::Final, stays);
             return;
         }
         // Buys "a folder swapped for a link since it was listed is never entered"
@@ -395,7 +451,8 @@ private:
         const DWORD attributes = AttributesOf(folder.handle.get());
         if (ShowsLink(attributes)) {
             // Swapped for a link since it was listed: removed as the link it now is.
-            if (const DWORD error = DeleteOpened(folder)) NoteUnremoved(depth, sub.name, error, Refusal::Final, stays);
+            const NTSTATUS deleted = DeleteOpened(folder, volume_);
+            if (!NT_SUCCESS(deleted)) NoteUnremoved(depth, sub.name, deleted, Refusal::Final, stays);
             MarkEmptying(depth);
             return;
         }
@@ -403,7 +460,7 @@ private:
         const LONGLONG index = FileIndexOf(folder.handle.get());
         if (!ShowsFolder(attributes) || (sub.index != 0 && index != 0 && index != sub.index)) {
             // Not the folder that was listed: left alone, nothing in it touched.
-            NoteUnremoved(depth, sub.name, ERROR_CANT_ACCESS_FILE, Refusal::Final, stays);
+            NoteUnremoved(depth, sub.name, kNotTheListed, Refusal::Final, stays);
             return;
         }
         Notify(WalkStage::Checked, depth, sub.name);
@@ -411,19 +468,27 @@ private:
         List(depth + 1);
     }
 
-    // Whether name, a file of the folder, is an entry its caller takes out
-    // last (by its name, then by what the file opened there is); if so, it is
-    // kept open until the end of the walk. No request unless the name is one.
-    bool HoldIfTakenOutLast(const Folder& folder, const std::wstring& name) {
-        if (!rules_.takenOutLast || !rules_.takenOutLast->Names(folder.belowTop, name)) return false;
+    // Whether name, a file of the folder at depth, is an entry its caller
+    // takes out last (by its name, then by what the file opened there is); if
+    // so, it is kept open until the end of the walk. No request unless the
+    // name is one. A name an entry stands at whose file cannot be opened (or
+    // answers an oplock break) is not deleted: status says why.
+    struct Hold {
+        bool named = false;
+        bool held = false;
+        NTSTATUS status = 0;
+    };
+    Hold HoldIfTakenOutLast(std::size_t depth, const std::wstring& name) {
+        const Folder& folder = stack_[depth];
+        if (!rules_.takenOutLast || !rules_.takenOutLast->Names(folder.belowTop, name)) return {};
         UniqueFile file;
-        if (!NT_SUCCESS(OpenRelative(folder.handle.get(), name, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
-                                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
-                                     file)) ||
-            !rules_.takenOutLast->Is(file.get(), folder.belowTop, name))
-            return false;
+        const NTSTATUS opened =
+            Open(depth, name, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                 FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, file);
+        if (!file) return {true, false, opened};
+        if (!rules_.takenOutLast->Is(file.get(), folder.belowTop, name)) return {};
         last_.push_back({std::move(file), folder.belowTop, name});
-        return true;
+        return {true, true, opened};
     }
 
     // Removes a folder whose walk is over (popped from the walk, whose last
@@ -447,11 +512,15 @@ private:
     // Removes a folder through its own handle; one kept only by names pending
     // deletion waits for them (their holders may let go soon).
     void RemoveFolder(Folder& folder, const TreeTally::Path& path, Leftovers& above) {
-        DWORD error = DeleteOpened(folder);
-        const bool pending = TreeTally::KeptByPendingNames(folder.outcome, error);
-        if (pending && Wait().Retry([&] { return IsEmptyNow(folder) && DeleteOpened(folder) == 0; })) error = 0;
+        NTSTATUS status = DeleteOpened(folder, volume_);
+        const bool pending = TreeTally::KeptByPendingNames(folder.outcome, status);
+        if (pending && Wait().Retry([&] { return IsEmptyNow(folder) && NT_SUCCESS(DeleteOpened(folder, volume_)); }))
+            status = 0;
         folder.handle.reset();
-        tally_.FolderDone(path, folder.outcome, error, pending, above);
+        // Only the top has no name: whether it went is what the walk saw, through its handle.
+        if (folder.name.empty()) report_.top = NT_SUCCESS(status) ? TreeRemovalReport::Top::Removed
+                                                                   : TreeRemovalReport::Top::Stays;
+        tally_.FolderDone(path, folder.outcome, status, pending, above);
     }
 
     PendingDeletionWait& Wait() const { return rules_.pendingWait ? *rules_.pendingWait : RunWait(); }
@@ -463,10 +532,8 @@ private:
     bool IsEmptyNow(Folder& folder) {
         for (BOOLEAN restart = TRUE;; restart = FALSE) {
             IO_STATUS_BLOCK status;
-            const NTSTATUS result =
-                NtQueryDirectoryFile(folder.handle.get(), nullptr, nullptr, nullptr, &status, buffer_.data(),
-                                     static_cast<ULONG>(buffer_.size() * sizeof(ULONGLONG)),
-                                     FileIdFullDirectoryInformation, FALSE, nullptr, restart);
+            const NTSTATUS result = lister(folder.handle.get(), &status, buffer_.data(),
+                                           static_cast<ULONG>(buffer_.size() * sizeof(ULONGLONG)), restart);
             if (result == kNoMoreFiles) return true;
             if (!NT_SUCCESS(result)) return false;
             const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
@@ -508,7 +575,7 @@ private:
 
     // Hands the last act over to the report, with the entries and their folders open.
     void Keep() {
-        report_.keptLastAct = std::make_shared<KeptLastAct>(KeptLastAct{std::move(last_), std::move(held_), top_});
+        report_.keptLastAct = std::make_shared<KeptLastAct>(KeptLastAct{std::move(last_), std::move(held_), top_, volume_});
         last_.clear();
         held_.clear();
     }
@@ -519,6 +586,7 @@ private:
     TreeTally tally_;                // what stays, and what becomes of the entry taken out last
     std::vector<ULONGLONG> buffer_;  // one listing at a time, aligned as the entries need
     std::vector<Folder> stack_;      // the folders being emptied, top first: the walk's way down lives on the heap
+    DWORD volume_ = 0;               // the serial of the tree's volume (0: not known)
     std::vector<HeldEntry> last_;    // the entries taken out last, once found
     std::vector<HeldFolder> held_;   // the folders that hold them, each after those it holds
 };
@@ -539,26 +607,34 @@ void RemoveTree(TreeTop top, const TreeRemovalRules& rules, TreeRemovalReport& r
     walk.Notify(WalkStage::Listed, 0, L"");
     report.topIsLink = top.link;
     const DWORD pinned = top.handle ? AttributesOf(top.handle.get()) : INVALID_FILE_ATTRIBUTES;
-    DWORD refused = 0;
+    FileIdentity identity;
+    if (top.handle && IdentityOf(top.handle.get(), identity)) walk.SetVolume(identity.volume);
+    NTSTATUS refused = 0;
     if (top.link && !ShowsLink(pinned)) {
         // Under Wine the handle is what the link leads to, and only the name
         // shows the link: nothing is removed through it.
-        refused = ERROR_NOT_A_REPARSE_POINT;
+        refused = kNotALink;
     } else if (!top.handle) {
-        refused = top.error;
+        refused = nt_status::FromWindowsError(top.error);
+        // What the walk saw: nothing at the top's name.
+        if (MeaningOf(refused) == Meaning::Gone) report.top = TreeRemovalReport::Top::Absent;
     } else if (!top.link && !ShowsFolder(pinned)) {
-        refused = ERROR_CANT_ACCESS_FILE;
+        refused = kNotTheListed;
     }
     Folder folder;
     if (!refused) {
         // Opened again through its own handle, never by its path, now to be removed.
         const NTSTATUS opened = OpenToRemove(top.handle.get(), L"", top.link ? 0 : FILE_DIRECTORY_FILE, folder);
         top.handle.reset();
-        if (!NT_SUCCESS(opened)) refused = ErrorOf(opened);
+        if (!NT_SUCCESS(opened) || opened == nt_status::kOplockBreakInProgress) refused = opened;
     }
     // The top of a removal is never followed either: a link goes, nothing behind it.
-    if (!refused && top.link) refused = DeleteOpened(folder);
-    if (refused) return walk.NoteUnremoved(0, L"", refused, Refusal::Final, stays);
+    if (!refused && top.link) {
+        refused = DeleteOpened(folder, identity.volume);
+        if (NT_SUCCESS(refused)) report.top = TreeRemovalReport::Top::Removed;
+    }
+    if (!NT_SUCCESS(refused) || refused == nt_status::kOplockBreakInProgress)
+        return walk.NoteUnremoved(0, L"", refused, Refusal::Final, stays);
     if (!top.link) walk.Run(std::move(folder), stays);
 }
 
@@ -578,9 +654,18 @@ TreeTop OpenTreeTop(const std::string& dir) {
     return top;
 }
 
+// What the walk tells its caller once its handles are closed: the Windows
+// error of the first that stays, and the seam's last stage.
+void Done(TreeRemovalReport& report, const std::wstring& top) {
+    report.firstError = report.firstStatus == 0 ? 0 : RtlNtStatusToDosError(report.firstStatus);
+    if (walkHook) walkHook(WalkStage::Done, top);
+}
+
 TreeRemovalReport RemoveDirTree(TreeTop top, const TreeRemovalRules& rules) {
     TreeRemovalReport report;
+    const std::wstring path = top.path.empty() ? L"" : WidePath(WithTrailingBackslash(top.path));
     RemoveTree(std::move(top), rules, report);
+    Done(report, path);
     return report;
 }
 
@@ -591,21 +676,19 @@ TreeRemovalReport RemoveDirTree(std::string dir, const TreeRemovalRules& rules) 
 void FinishTreeRemoval(TreeRemovalReport& report, const TreeRemovalRules& rules, LastAct act) {
     if (report.lastEntry != TreeRemovalReport::LastEntry::Kept || !report.keptLastAct || !rules.takenOutLast) return;
     const std::shared_ptr<KeptLastAct> kept = std::move(report.keptLastAct);
-    TreeWalk walk(rules, report, kept->top);
-    walk.Finish(std::move(*kept), act);
+    {
+        TreeWalk walk(rules, report, kept->top);
+        walk.SetVolume(kept->volume);
+        walk.Finish(std::move(*kept), act);
+    }
+    Done(report, kept->top);
 }
 
 void SetTreeWalkHook(WalkHook hook) { walkHook = hook; }
+void SetTreeOpenHook(OpenHook hook) { openHook = hook; }
+void SetTreeListingCall(ListingCall call) { lister = call ? call : SystemLister; }
 
 WaitClock& SystemWaitClock() {
     static SystemClock clock;
     return clock;
-}
-
-bool IsFileInUse(long status) {
-    constexpr NTSTATUS kCannotDelete = static_cast<NTSTATUS>(0xC0000121);
-    constexpr NTSTATUS kFileLockConflict = static_cast<NTSTATUS>(0xC0000054);
-    constexpr NTSTATUS kLockNotGranted = static_cast<NTSTATUS>(0xC0000055);
-    return status == kSharingViolation || status == kCannotDelete || status == kFileLockConflict ||
-           status == kLockNotGranted;
 }

@@ -2,9 +2,12 @@
 // top, opened once, and the rules for what cannot go now) and what comes out
 // (the report) apart.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <winternl.h>
 
 #include "cleanup/pending_wait.h"
 #include "cleanup/tree_outcome.h"
@@ -41,7 +44,7 @@ protected:
 struct TreeRemovalRules {
     // Whether an entry in use may wait for the next restart, asked with its
     // path below the top ("" for the top) before it is scheduled for deletion
-    // there. Asked only of a file in use (IsFileInUse; never a read-only one,
+    // there. Asked only of a file in use (MeaningOf, tree_outcome.h; never a read-only one,
     // nor an entry taken out last), and of a
     // folder that could not go, whose every entry was seen and none of them
     // left, and that holds what was scheduled, is in use itself or is kept by
@@ -56,6 +59,12 @@ struct TreeRemovalRules {
     // What the waits for names pending deletion draw on (see RemoveDirTree);
     // null: the process's own, one budget for every removal of the run.
     PendingDeletionWait* pendingWait = nullptr;
+    // How many entries one folder's listing may give before the walk stops
+    // reading it: a folder that keeps growing (a user's program creating files
+    // in it as fast as the walk deletes them) holds the walk no longer, and
+    // what it still holds stays. No installation comes near it.
+    static constexpr std::size_t kMaxListed = 1000000;
+    std::size_t maxListed = kMaxListed;
     // The walk's last act waits for its caller (FinishTreeRemoval): where
     // nothing else of the tree stays, the entries and the folders that hold
     // them are kept, open, where they are (LastEntry::Kept).
@@ -68,6 +77,12 @@ struct KeptLastAct;
 // What a tree removal could not do, and what it left for the next restart
 // (TreeOutcome, tree_outcome.h).
 struct TreeRemovalReport : TreeOutcome {
+    // What became of the top, as the walk saw it through its handles (never
+    // by its path once they are closed): there was nothing at its name, it
+    // went (its deletion was taken), or it stays (left, or scheduled).
+    enum class Top { Absent, Removed, Stays };
+    Top top = Top::Stays;
+    unsigned long firstError = 0;    // the Windows error of the first that stays (firstStatus)
     bool topIsLink = false;          // the top itself was a link: only the link was removed
     std::shared_ptr<KeptLastAct> keptLastAct;  // LastEntry::Kept: what FinishTreeRemoval finishes
 };
@@ -117,18 +132,25 @@ WaitClock& SystemWaitClock();
 // Does nothing for any other removal.
 void FinishTreeRemoval(TreeRemovalReport& report, const TreeRemovalRules& rules, LastAct act);
 
-// Whether a file whose deletion the system refused with status (an NTSTATUS)
-// is in use, and so may wait for the restart: held without sharing its
-// deletion, locked, or a running program's (STATUS_CANNOT_DELETE; a read-only
-// file says the same, and its attribute tells it apart). No right to delete it
-// (STATUS_ACCESS_DENIED, which Windows' error codes merge with a running
-// program's) is no right at the restart either.
-bool IsFileInUse(long status);
-
 // A seam for tests: called during a walk with the full path of a folder (dir
 // itself included; wide, ending with a backslash) when it has been listed in
 // its parent, when it has been opened and checked, just before it is listed
-// itself, and once while it is being emptied (after its first entry went).
-enum class WalkStage { Listed, Checked, Emptying };
+// itself, once while it is being emptied (after its first entry went), and
+// with the top once the removal is done and its handles are closed.
+enum class WalkStage { Listed, Checked, Emptying, Done };
 using WalkHook = void (*)(WalkStage stage, const std::wstring& path);
 void SetTreeWalkHook(WalkHook hook);
+
+// A seam for tests: asked, before the walk opens an entry below the top, with
+// its full path (wide; a folder without a trailing backslash): 0 lets the
+// system answer; any other status is taken as what the system answered, and
+// nothing is opened, so that a test can show what Wine never answers (an
+// oplock break, a name pending deletion).
+using OpenHook = long (*)(const std::wstring& path);
+void SetTreeOpenHook(OpenHook hook);
+
+// A seam for tests: the call that reads one more part of a folder's listing
+// (NtQueryDirectoryFile for FileIdFullDirectoryInformation, without a mask;
+// the statuses and buffer as it gives them); null restores the system's.
+using ListingCall = long (*)(HANDLE folder, PIO_STATUS_BLOCK status, PVOID buffer, ULONG length, BOOLEAN restart);
+void SetTreeListingCall(ListingCall call);

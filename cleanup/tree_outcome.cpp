@@ -7,8 +7,29 @@ TreeTally::TreeTally(TreeOutcome& outcome, const RestartQuestion& mayWaitForRest
                      std::size_t topLength)
     : outcome_(outcome), mayWaitForRestart_(mayWaitForRestart), schedule_(std::move(schedule)), topLength_(topLength) {}
 
-void TreeTally::Stays(const Path& path, unsigned long error, Refusal refusal, Leftovers& holder) {
-    if (error == tree_error::kFileNotFound || error == tree_error::kPathNotFound) return;
+Meaning MeaningOf(long status, bool readOnly) {
+    using namespace nt_status;
+    if (status == kOplockBreakInProgress) return Meaning::InUse;
+    if (status >= 0) return Meaning::Went;
+    switch (status) {
+        case kNoSuchFile:
+        case kObjectNameNotFound:
+        case kObjectPathNotFound:
+        case FromWindowsError(2):  // ERROR_FILE_NOT_FOUND, as a Windows call answers it
+        case FromWindowsError(3):  // ERROR_PATH_NOT_FOUND
+            return Meaning::Gone;
+        case kDeletePending: return Meaning::OnItsWayOut;
+        case kCannotDelete: return readOnly ? Meaning::Final : Meaning::InUse;
+        case kSharingViolation:
+        case kFileLockConflict:
+        case kLockNotGranted: return Meaning::InUse;
+        case kDirectoryNotEmpty: return Meaning::NotEmpty;
+        default: return Meaning::Final;
+    }
+}
+
+void TreeTally::Stays(const Path& path, long status, Refusal refusal, Leftovers& holder) {
+    if (MeaningOf(status) == Meaning::Gone) return;
     if (refusal == Refusal::InUse && mayWaitForRestart_) {
         const std::wstring full = path();
         const std::wstring belowTop = full.size() > topLength_ ? full.substr(topLength_) : std::wstring();
@@ -20,25 +41,24 @@ void TreeTally::Stays(const Path& path, unsigned long error, Refusal refusal, Le
     }
     holder.left = true;
     ++outcome_.left;
-    if (outcome_.firstError == 0) outcome_.firstError = error;
+    if (outcome_.firstStatus == 0) outcome_.firstStatus = status;
     if (outcome_.leftPaths.size() < TreeOutcome::kNamedLeft) outcome_.leftPaths.push_back(path());
 }
 
-bool TreeTally::KeptByPendingNames(const FolderOutcome& folder, unsigned long error) {
-    return error == tree_error::kDirNotEmpty && folder.listedAll && !folder.below.left && !folder.below.scheduled;
+bool TreeTally::KeptByPendingNames(const FolderOutcome& folder, long status) {
+    return MeaningOf(status) == Meaning::NotEmpty && folder.listedAll && !folder.below.left && !folder.below.scheduled;
 }
 
-void TreeTally::FolderDone(const Path& path, FolderOutcome& folder, unsigned long error, bool pending,
-                           Leftovers& above) {
-    if (error) {
+void TreeTally::FolderDone(const Path& path, FolderOutcome& folder, long status, bool pending, Leftovers& above) {
+    if (MeaningOf(status) != Meaning::Went) {
         // A folder in use: opened elsewhere without sharing its deletion (an
         // access denial is no right to delete it, now or at the restart).
-        const bool inUse = error == tree_error::kSharingViolation || error == tree_error::kLockViolation;
+        const bool inUse = MeaningOf(status) == Meaning::InUse;
         // Only a folder whose contents were seen and all went or were scheduled
         // (or are pending deletion, which a restart ends) may follow them: it
         // counts as in use.
         const bool mayWait = folder.listedAll && !folder.below.left && (folder.below.scheduled || inUse || pending);
-        Stays(path, error, mayWait ? Refusal::InUse : Refusal::Final, folder.below);
+        Stays(path, status, mayWait ? Refusal::InUse : Refusal::Final, folder.below);
     }
     above.Add(folder.below);
 }
@@ -67,5 +87,5 @@ TreeTally::LastTry TreeTally::TakeOutLast(LastAct act, const std::function<unsig
 }
 
 void TreeTally::LastStays(const LastTry& tried, const Path& path, Leftovers& holder) {
-    if (!tried.takenOut) Stays(path, tried.error, Refusal::Final, holder);
+    if (!tried.takenOut) Stays(path, nt_status::FromWindowsError(tried.error), Refusal::Final, holder);
 }

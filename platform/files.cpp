@@ -3,11 +3,11 @@
 
 #include <winternl.h>
 
-#include <atomic>
 #include <vector>
 
 #include "platform/handles.h"
 #include "platform/paths.h"
+#include "platform/posix_deletion.h"
 
 std::string FullPath(const std::string& path) {
     std::vector<char> buffer(MAX_PATH + 1);
@@ -140,42 +140,41 @@ constexpr auto kDispositionEx = static_cast<FILE_INFORMATION_CLASS>(64);
 constexpr ULONG kDispositionDelete = 0x1;
 constexpr ULONG kDispositionPosixSemantics = 0x2;
 
-std::atomic<bool> posixRefused{false};
+// What the system said of POSIX deletion so far, for the rest of the process.
+PosixDeletionMemory& Posix() {
+    static PosixDeletionMemory memory;
+    return memory;
+}
 
-// How a system or a file system says it has no such class: Wine 8 answers
-// STATUS_NOT_IMPLEMENTED, older Windows STATUS_INVALID_INFO_CLASS, file systems
-// without POSIX deletion (FAT) STATUS_INVALID_PARAMETER or STATUS_NOT_SUPPORTED.
-bool RefusesTheClass(NTSTATUS status) {
-    constexpr NTSTATUS kRefusals[] = {
-        static_cast<NTSTATUS>(0xC0000002),  // STATUS_NOT_IMPLEMENTED
-        static_cast<NTSTATUS>(0xC0000003),  // STATUS_INVALID_INFO_CLASS
-        static_cast<NTSTATUS>(0xC000000D),  // STATUS_INVALID_PARAMETER
-        static_cast<NTSTATUS>(0xC0000010),  // STATUS_INVALID_DEVICE_REQUEST
-        static_cast<NTSTATUS>(0xC00000BB),  // STATUS_NOT_SUPPORTED
-    };
-    for (const NTSTATUS refusal : kRefusals)
-        if (status == refusal) return true;
-    return false;
+// The serial of the volume the handle's file lies on (0 when it cannot be told).
+DWORD VolumeOf(HANDLE file) {
+    FileIdentity identity;
+    return IdentityOf(file, identity) ? identity.volume : 0;
 }
 
 }  // namespace
 
-long DeleteWhenClosedStatus(HANDLE file) {
+long DeleteWhenClosedStatus(HANDLE file, DWORD volume) {
     IO_STATUS_BLOCK status;
-    if (!posixRefused.load()) {
+    // The volume is asked of the file only once some volume refused: one request more.
+    if (volume == 0 && !Posix().AnswersWithoutVolume()) volume = VolumeOf(file);
+    if (Posix().Offered(volume)) {
         ULONG flags = kDispositionDelete | kDispositionPosixSemantics;
         const NTSTATUS result = NtSetInformationFile(file, &status, &flags, sizeof flags, kDispositionEx);
-        if (!RefusesTheClass(result)) return result;
-        // Refused by the system itself (under Wine, without a request to its server): never asked again.
-        posixRefused.store(true);
+        if (PosixDeletionMemory::RefusalOf(result) == PosixDeletionMemory::Refusal::None) return result;
+        // Refused by the system itself (under Wine, without a request to its
+        // server), never asked again; by a volume's file system, never again there.
+        Posix().Note(volume ? volume : VolumeOf(file), result);
     }
     FILE_DISPOSITION_INFORMATION dispose = {TRUE};
     return NtSetInformationFile(file, &status, &dispose, sizeof dispose, FileDispositionInformation);
 }
+
+long DeleteWhenClosedStatus(HANDLE file) { return DeleteWhenClosedStatus(file, 0); }
 
 DWORD DeleteWhenClosed(HANDLE file) {
     const NTSTATUS status = DeleteWhenClosedStatus(file);
     return NT_SUCCESS(status) ? ERROR_SUCCESS : RtlNtStatusToDosError(status);
 }
 
-bool PosixDeletionRefused() { return posixRefused.load(); }
+bool PosixDeletionRefused(DWORD volume) { return !Posix().Offered(volume); }

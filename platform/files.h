@@ -71,12 +71,16 @@ long OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, U
 // POSIX semantics (Windows 10 1809 and later, on NTFS), its name leaves its
 // folder when this handle closes, even while another program holds it open
 // sharing its deletion; elsewhere (older systems, other file systems, Wine 8),
-// when its last handle closes. The first refusal of those semantics is
-// remembered for the rest of the process. A read-only mark is never ignored.
-// ERROR_SUCCESS, or the reason it cannot be.
+// when its last handle closes. A refusal of those semantics is remembered for
+// the rest of the process (posix_deletion.h): for every volume where the
+// system lacks them, for its own volume where a file system does. A read-only
+// mark is never ignored. ERROR_SUCCESS, or the reason it cannot be.
 DWORD DeleteWhenClosed(HANDLE file);
-// The same, with the system's own status (an NTSTATUS).
+// The same, with the system's own status (an NTSTATUS); volume: the serial of
+// the file's volume when its caller knows it (0: asked of the file when needed).
+long DeleteWhenClosedStatus(HANDLE file, DWORD volume);
 long DeleteWhenClosedStatus(HANDLE file);
-// Whether the system refused POSIX semantics once: every deletion since is
-// the classic one (the name stays while anyone holds the file open).
-bool PosixDeletionRefused();
+// Whether the system refused POSIX semantics for volume (or for all): every
+// deletion there since is the classic one (the name stays while anyone holds
+// the file open).
+bool PosixDeletionRefused(DWORD volume);

@@ -66,7 +66,6 @@ void ProductFolderRemoval::First(ProductFolder folder) {
     removals_.RemovesFolder(dir_);
     if (folder.throughLink) return removals_.Add(LeaveProductFolder(folder, kThroughLink));
     rights_.emplace(mayDefer_ ? dir_ : std::string());
-    before_ = PathExists(dir_);
     report_ = RemoveDirTree(std::move(folder.top), rules_);
     if (!notScheduled_.empty())
         notes_.push_back(dir_ + ": what is in use there is not left for deletion at the next restart, since " +
@@ -124,9 +123,11 @@ void ProductFolderRemoval::AddOutcome(const std::string& kept) {
             break;
         }
     }
-    const bool after = PathExists(dir_);
+    // What the walk saw through its handles: a path read now could lead elsewhere.
+    const bool before = report_.top != TreeRemovalReport::Top::Absent;
+    const bool after = report_.top == TreeRemovalReport::Top::Stays;
     Removal removal = after && report_.AllThatStaysIsScheduled() ? ScheduledForRestart(dir_)
-                                                                  : RemovalOf(dir_, before_, after, report_.firstError);
+                                                                  : RemovalOf(dir_, before, after, report_.firstError);
     if (removal.state == Removal::State::Left && !kept.empty()) removal.why = kept;
     removal.notes = std::move(notes_);
     for (const std::wstring& path : report_.leftPaths) removal.stays.push_back(LogSpelling(path));

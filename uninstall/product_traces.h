@@ -69,7 +69,6 @@ private:
     TreeRemovalRules rules_;
     TreeRemovalReport report_;
     std::string dir_;
-    bool before_ = false;
 };
 
 // Both acts at once, for a folder that nothing else waits for.

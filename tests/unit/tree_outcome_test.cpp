@@ -13,13 +13,17 @@
 
 namespace {
 
-using tree_error::kDirNotEmpty;
-using tree_error::kFileNotFound;
-using tree_error::kLockViolation;
-using tree_error::kPathNotFound;
-using tree_error::kSharingViolation;
+// What the system answers, as the walk tells it (NTSTATUS values).
+using nt_status::kAccessDenied;
+using nt_status::kSharingViolation;
+constexpr long kDirNotEmpty = nt_status::kDirectoryNotEmpty;
+constexpr long kLockViolation = nt_status::kFileLockConflict;
+constexpr long kFileNotFound = nt_status::kObjectNameNotFound;
+constexpr long kPathNotFound = nt_status::kObjectPathNotFound;
+// What taking an entry out answers: a Windows error.
+constexpr unsigned long kWindowsAccessDenied = 5;
+constexpr unsigned long kWindowsSharingViolation = 32;
 using LastEntry = TreeOutcome::LastEntry;
-constexpr unsigned long kAccessDenied = 5;
 
 // What the walk tells, in the order it happens, of the folder it is in (the
 // top, until a step enters a subfolder).
@@ -27,16 +31,16 @@ enum class Kind { Enter, ListedAll, Stays, InUse, Last, Done };
 struct Step {
     Kind kind;
     std::wstring name;
-    unsigned long error = 0;
+    long status = 0;
 };
 Step Enter(const std::wstring& name) { return {Kind::Enter, name}; }
 Step ListedAll() { return {Kind::ListedAll, L""}; }  // its listing was read to the end
-Step Stays(const std::wstring& name, unsigned long error) { return {Kind::Stays, name, error}; }
-Step InUse(const std::wstring& name, unsigned long error = kSharingViolation) { return {Kind::InUse, name, error}; }
+Step Stays(const std::wstring& name, long status) { return {Kind::Stays, name, status}; }
+Step InUse(const std::wstring& name, long status = kSharingViolation) { return {Kind::InUse, name, status}; }
 // An entry taken out last, found by its name and held, never deleted by the walk.
 Step Last(const std::wstring& name) { return {Kind::Last, name}; }
-// The folder's walk is over and its deletion answered error; the walk goes up.
-Step Done(unsigned long error = 0) { return {Kind::Done, L"", error}; }
+// The folder's walk is over and its deletion answered status; the walk goes up.
+Step Done(long status = 0) { return {Kind::Done, L"", status}; }
 
 // How the walk's caller (and the system) answer.
 struct Caller {
@@ -88,7 +92,7 @@ struct Want {
     Paths asked;                // below the top, in the order asked
     Paths scheduled;            // full paths, in order
     Paths left;                 // the named leftovers, in order
-    unsigned long firstError;
+    long firstStatus;
     Paths waited = {};          // folders that waited for names pending deletion
     LastEntry lastEntry = LastEntry::NotInTree;
     bool kept = false;          // the last act waited for its caller
@@ -137,7 +141,7 @@ public:
             case Kind::ListedAll: folder.outcome.listedAll = true; break;
             case Kind::Stays:
             case Kind::InUse:
-                tally_->Stays(Of(path), step.error, step.kind == Kind::InUse ? Refusal::InUse : Refusal::Final,
+                tally_->Stays(Of(path), step.status, step.kind == Kind::InUse ? Refusal::InUse : Refusal::Final,
                               folder.outcome.below);
                 break;
             case Kind::Last:
@@ -151,13 +155,13 @@ public:
                     // Waits, as the walk's held folders do, for the last act,
                     // after the held folders it holds (those one level down).
                     if (!stack_.empty()) stack_.back().outcome.holdsLast = true;
-                    done.error = step.error;
+                    done.status = step.status;
                     done.depth = stack_.size();
                     for (Folder& below : held_)
                         if (below.parent == kNoParent && below.depth == done.depth + 1) below.parent = held_.size();
                     held_.push_back(std::move(done));
                 } else {
-                    Remove(done, step.error, stack_.empty() ? stays_ : stack_.back().outcome.below);
+                    Remove(done, step.status, stack_.empty() ? stays_ : stack_.back().outcome.below);
                 }
                 break;
             }
@@ -186,7 +190,7 @@ private:
     struct Folder {
         std::wstring path;
         FolderOutcome outcome = {};
-        unsigned long error = 0;  // a held folder's deletion, once the entries in it went
+        long status = 0;  // a held folder's deletion, once the entries in it went
         std::size_t depth = 0;
         std::size_t parent = kNoParent;
     };
@@ -199,13 +203,13 @@ private:
         return [path] { return path; };
     }
 
-    void Remove(Folder& folder, unsigned long error, Leftovers& above) {
-        const bool pending = TreeTally::KeptByPendingNames(folder.outcome, error);
+    void Remove(Folder& folder, long status, Leftovers& above) {
+        const bool pending = TreeTally::KeptByPendingNames(folder.outcome, status);
         if (pending) {
             waited.push_back(folder.path);
-            if (caller_.pendingGo) error = 0;
+            if (caller_.pendingGo) status = 0;
         }
-        tally_->FolderDone(Of(folder.path), folder.outcome, error, pending, above);
+        tally_->FolderDone(Of(folder.path), folder.outcome, status, pending, above);
     }
 
     void DoLastAct(LastAct act) {
@@ -225,7 +229,7 @@ private:
         }
         // A folder that still holds an entry, or a folder that stays, is not empty.
         for (std::size_t i = 0; i < held_.size(); ++i)
-            Remove(held_[i], held_[i].outcome.below.left ? kDirNotEmpty : held_[i].error,
+            Remove(held_[i], held_[i].outcome.below.left ? kDirNotEmpty : held_[i].status,
                    held_[i].parent == kNoParent ? stays_ : held_[held_[i].parent].outcome.below);
     }
 
@@ -251,7 +255,7 @@ TEST_P(TreeBookkeeping, CountsWhatStaysAndAsksOnlyForWhatMayWaitForTheRestart) {
     EXPECT_EQ(outcome.scheduled, static_cast<int>(walk.scheduled.size()));
     EXPECT_EQ(outcome.leftPaths, c.want.left);
     EXPECT_EQ(outcome.left, static_cast<int>(c.want.left.size()) + c.want.unnamedLeft);
-    EXPECT_EQ(outcome.firstError, c.want.firstError);
+    EXPECT_EQ(outcome.firstStatus, c.want.firstStatus);
     EXPECT_EQ(walk.waited, c.want.waited);
     EXPECT_EQ(outcome.lastEntry, c.want.lastEntry);
     EXPECT_EQ(walk.kept, c.want.kept);
@@ -363,8 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
                    LastEntry::StaysWithTheRest}},
         // Not taken out: left, with its folders, never asked to wait for the restart
         // (the program its caller keeps in place; its deletion was never tried).
-        TallyCase{"lastNotTakenOutIsLeft", LastInSub(), TakeOutFails(kSharingViolation),
-                  {{}, {}, kLastAndItsFolders, kSharingViolation, {}, LastEntry::NotTakenOut}},
+        TallyCase{"lastNotTakenOutIsLeft", LastInSub(), TakeOutFails(kWindowsSharingViolation),
+                  {{}, {}, kLastAndItsFolders, nt_status::FromWindowsError(kWindowsSharingViolation), {},
+                   LastEntry::NotTakenOut}},
         TallyCase{"lastActWaitsForItsCaller", LastInSub(), LastActLater(true),
                   {{}, {}, {}, 0, {}, LastEntry::TakenOut, true}},
         TallyCase{"lastActWaitsThenStays", LastInSub(), LastActLater(false),
@@ -373,14 +378,56 @@ INSTANTIATE_TEST_SUITE_P(
         TallyCase{"lastInThreePlacesAllTakenOut", LastInThreePlaces(), Allows(),
                   {{}, {}, {}, 0, {}, LastEntry::TakenOut}},
         TallyCase{"lastInThreePlacesOneNotTakenOutKeepsOnlyItsFolders", LastInThreePlaces(),
-                  TakeOutFails(kAccessDenied, {L"T\\a\\u.exe"}),
-                  {{}, {}, {L"T\\a\\u.exe", L"T\\a", L"T"}, kAccessDenied, {}, LastEntry::NotTakenOut}},
+                  TakeOutFails(kWindowsAccessDenied, {L"T\\a\\u.exe"}),
+                  {{}, {}, {L"T\\a\\u.exe", L"T\\a", L"T"}, nt_status::FromWindowsError(kWindowsAccessDenied), {},
+                   LastEntry::NotTakenOut}},
         TallyCase{"lastInThreePlacesStayWithTheRest", LastInThreePlaces(), LastActLater(false),
                   {{}, {}, {L"T\\t.exe", L"T\\a\\u.exe", L"T\\b\\v.exe", L"T\\a", L"T\\b", L"T"}, kDirNotEmpty, {},
                    LastEntry::StaysWithTheRest, true}},
         TallyCase{"lastActLaterButSomethingElseStays", LastInSub({Stays(L"r", kAccessDenied)}), LastActLater(true),
                   {{}, {}, {L"T\\r", L"T\\sub\\u.exe", L"T\\sub", L"T"}, kAccessDenied, {},
                    LastEntry::StaysWithTheRest}}),
+    ByLabel());
+
+// The one rule for what the system's answer to an open or a deletion means,
+// which the walk and its bookkeeping both read: a row for each status.
+struct MeaningCase {
+    const char* label;
+    unsigned long status;  // the NTSTATUS answered
+    bool readOnly;         // the entry bears the read-only mark
+    Meaning meaning;
+};
+void PrintTo(const MeaningCase& c, std::ostream* os) { *os << c.label; }
+
+class SystemAnswer : public ::testing::TestWithParam<MeaningCase> {};
+
+TEST_P(SystemAnswer, MeansOneThingForTheWalkAndItsBookkeeping) {
+    EXPECT_EQ(MeaningOf(static_cast<long>(GetParam().status), GetParam().readOnly), GetParam().meaning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, SystemAnswer,
+    ::testing::Values(MeaningCase{"deleted", 0x00000000, false, Meaning::Went},                 // STATUS_SUCCESS
+                      MeaningCase{"pendingSuccess", 0x00000103, false, Meaning::Went},          // STATUS_PENDING
+                      MeaningCase{"oplockBreak", 0x00000108, false, Meaning::InUse},            // STATUS_OPLOCK_BREAK_IN_PROGRESS
+                      MeaningCase{"noSuchFile", 0xC000000F, false, Meaning::Gone},              // STATUS_NO_SUCH_FILE
+                      MeaningCase{"gone", 0xC0000034, false, Meaning::Gone},                    // STATUS_OBJECT_NAME_NOT_FOUND
+                      MeaningCase{"pathGone", 0xC000003A, false, Meaning::Gone},                // STATUS_OBJECT_PATH_NOT_FOUND
+                      MeaningCase{"fileNotFoundAsAWindowsError", 0xC0070002, false, Meaning::Gone},
+                      MeaningCase{"pathNotFoundAsAWindowsError", 0xC0070003, false, Meaning::Gone},
+                      MeaningCase{"deletePending", 0xC0000056, false, Meaning::OnItsWayOut},    // STATUS_DELETE_PENDING
+                      MeaningCase{"heldWithoutSharing", 0xC0000043, false, Meaning::InUse},     // STATUS_SHARING_VIOLATION
+                      MeaningCase{"aRunningProgram", 0xC0000121, false, Meaning::InUse},        // STATUS_CANNOT_DELETE
+                      MeaningCase{"readOnly", 0xC0000121, true, Meaning::Final},                // the same, with the mark
+                      MeaningCase{"readOnlyHeldWithoutSharing", 0xC0000043, true, Meaning::InUse},
+                      MeaningCase{"locked", 0xC0000054, false, Meaning::InUse},                 // STATUS_FILE_LOCK_CONFLICT
+                      MeaningCase{"lockNotGranted", 0xC0000055, false, Meaning::InUse},         // STATUS_LOCK_NOT_GRANTED
+                      MeaningCase{"folderNotEmpty", 0xC0000101, false, Meaning::NotEmpty},      // STATUS_DIRECTORY_NOT_EMPTY
+                      MeaningCase{"noRightToDelete", 0xC0000022, false, Meaning::Final},        // STATUS_ACCESS_DENIED
+                      MeaningCase{"accessDeniedAsAWindowsError", 0xC0070005, false, Meaning::Final},
+                      MeaningCase{"notALink", 0xC0000275, false, Meaning::Final},               // STATUS_NOT_A_REPARSE_POINT
+                      MeaningCase{"writeProtected", 0xC00000A2, false, Meaning::Final},         // STATUS_MEDIA_WRITE_PROTECTED
+                      MeaningCase{"diskFull", 0xC000007F, false, Meaning::Final}),              // STATUS_DISK_FULL
     ByLabel());
 
 }  // namespace

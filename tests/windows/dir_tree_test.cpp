@@ -282,6 +282,7 @@ const char* StageName(WalkStage stage) {
     case WalkStage::Listed: return "listed";
     case WalkStage::Checked: return "checked";
     case WalkStage::Emptying: return "emptying";
+    case WalkStage::Done: return "done";
     }
     return "?";
 }
@@ -433,9 +434,10 @@ TEST_F(DirTree, WalkNeverChangesTheCurrentDirectory) {
     seenCurrentDirs = nullptr;
 
     EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    // The three folders, each listed, checked and being emptied: nine calls, so
-    // the current directory was looked at in every stage of every folder.
-    EXPECT_EQ(seen.size(), 9u);
+    // The three folders, each listed, checked and being emptied, and the top
+    // once done: ten calls, so the current directory was looked at in every
+    // stage of every folder.
+    EXPECT_EQ(seen.size(), 10u);
     for (const std::wstring& current : seen) EXPECT_EQ(current, Wide(outside));
 }
 
@@ -580,7 +582,9 @@ TEST_P(DirTreePending, FolderWaitsForANameHeldAMomentButNotForAFileInUse) {
 
     // Where the system deletes with POSIX semantics, the held name went at once:
     // then only what else is in its folder keeps it.
-    const bool nameStayed = PosixDeletionRefused();
+    FileIdentity scratchFolder;
+    ASSERT_TRUE(IdentityOf(scratch.Path(), scratchFolder));
+    const bool nameStayed = PosixDeletionRefused(scratchFolder.volume);
     const bool gone = c.gone || (!nameStayed && c.beside == Beside::Nothing);
     EXPECT_EQ(!PathExists(scratch.Sub("dir")), gone);
     EXPECT_EQ(report.left == 0, gone);
@@ -603,41 +607,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PendingCase{"neverLetsGo", false, Beside::Nothing, false, true, {L"sub"}},
                       PendingCase{"besideAFileInUse", true, Beside::FileInUse, false, false, {L"sub\\busy.txt"}},
                       PendingCase{"besideAReadOnlyFile", true, Beside::ReadOnlyFile, false, false, {}}),
-    ByLabel());
-
-}  // namespace
-
-namespace {
-
-// Which refusals of a file's deletion mean that another program has it (so that
-// it may wait for the restart), as the system states them; the rest stay refusals.
-struct RefusalCase {
-    const char* label;
-    unsigned long status;  // the NTSTATUS of the refused deletion
-    bool inUse;
-};
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
-
-class FileRefusal : public ::testing::TestWithParam<RefusalCase> {};
-
-TEST_P(FileRefusal, WaitsForTheRestartOnlyWhenTheFileIsInUse) {
-    EXPECT_EQ(IsFileInUse(static_cast<long>(GetParam().status)), GetParam().inUse);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, FileRefusal,
-    ::testing::Values(RefusalCase{"heldWithoutSharing", 0xC0000043, true},   // STATUS_SHARING_VIOLATION
-                      RefusalCase{"aRunningProgram", 0xC0000121, true},      // STATUS_CANNOT_DELETE
-                      RefusalCase{"locked", 0xC0000054, true},               // STATUS_FILE_LOCK_CONFLICT
-                      RefusalCase{"lockNotGranted", 0xC0000055, true},       // STATUS_LOCK_NOT_GRANTED
-                      RefusalCase{"noRightToDelete", 0xC0000022, false},     // STATUS_ACCESS_DENIED
-                      RefusalCase{"deletePending", 0xC0000056, false},       // STATUS_DELETE_PENDING
-                      RefusalCase{"gone", 0xC0000034, false},                // STATUS_OBJECT_NAME_NOT_FOUND
-                      RefusalCase{"pathGone", 0xC000003A, false},            // STATUS_OBJECT_PATH_NOT_FOUND
-                      RefusalCase{"folderNotEmpty", 0xC0000101, false},      // STATUS_DIRECTORY_NOT_EMPTY
-                      RefusalCase{"writeProtected", 0xC00000A2, false},      // STATUS_MEDIA_WRITE_PROTECTED
-                      RefusalCase{"diskFull", 0xC000007F, false},            // STATUS_DISK_FULL
-                      RefusalCase{"deleted", 0, false}),                     // STATUS_SUCCESS
     ByLabel());
 
 }  // namespace
