@@ -96,8 +96,10 @@ LONG DeleteLeafAsItself(HKEY parent, const Name& name) {
 // the lowest index up, so the ones given up stay at the start. Each is reached
 // by its wide name through its parent's handle; one that cannot be (its name
 // too long to list, or it cannot be opened as itself) is given up, and stays
-// with the keys above it, whose deletion then reports it.
-LONG DeleteKeyBelow(HKEY base, const std::string& keyPath) {
+// with the keys above it, whose deletion then reports it. Past maxKeys subkeys
+// (a tree that a user keeps growing as it is removed) nothing more is listed,
+// and keyPath stays with what it still holds.
+LONG DeleteKeyBelow(HKEY base, const std::string& keyPath, std::size_t maxKeys) {
     // An empty path would open base itself and empty it.
     if (keyPath.empty()) return ERROR_INVALID_PARAMETER;
     std::vector<OpenLevel> way;
@@ -110,6 +112,7 @@ LONG DeleteKeyBelow(HKEY base, const std::string& keyPath) {
     if (!descend(base, keyPath)) return DeleteLeafAsItself(base, keyPath);
     LONG status = ERROR_SUCCESS;
     std::wstring name;
+    std::size_t listedKeys = 0;
     while (!way.empty()) {
         const Listed listed = NextSubkey(way.back(), name);
         if (listed == Listed::NameTooLong) {
@@ -117,6 +120,7 @@ LONG DeleteKeyBelow(HKEY base, const std::string& keyPath) {
             continue;
         }
         if (listed == Listed::Name) {
+            if (++listedKeys > maxKeys) return ERROR_KEY_HAS_CHILDREN;
             if (descend(way.back().key.get(), name)) continue;
             // Cannot be opened: delete it if it is a leaf, else give it up.
             if (DeleteLeafAsItself(way.back().key.get(), name) != ERROR_SUCCESS) ++way.back().kept;
@@ -131,9 +135,9 @@ LONG DeleteKeyBelow(HKEY base, const std::string& keyPath) {
 
 }  // namespace
 
-LONG DeleteRegKey(HKEY root, const std::string& keyPath) {
+LONG DeleteRegKey(HKEY root, const std::string& keyPath, std::size_t maxKeys) {
     RegistryAccessor registry(root);
-    return DeleteKeyBelow(registry.Root(), keyPath);
+    return DeleteKeyBelow(registry.Root(), keyPath, maxKeys);
 }
 
 LONG DeleteRegValue(HKEY root, const std::string& keyPath, const std::string& valueName) {

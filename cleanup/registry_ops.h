@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 // The value's text, or "" when the key cannot be opened for reading or the
@@ -16,9 +17,14 @@ std::string ReadRegString(HKEY root, const std::string& keyPath, const std::stri
 // walk keeps its way down on the heap). The keys below keyPath are reached by
 // their own wide names, whatever the code page. A registry link, at keyPath or
 // below it, is removed as itself, never followed. Keys that cannot be removed
-// (or opened by their own names as themselves) stay, with the keys above them. Returns the status of the removal of keyPath itself (for
-// a log; the run goes on whatever it is).
-LONG DeleteRegKey(HKEY root, const std::string& keyPath);
+// (or opened by their own names as themselves) stay, with the keys above them.
+// A tree that keeps growing as it is removed (a user's program adding subkeys
+// to a key of HKCU) holds the removal no longer than maxKeys subkeys: past
+// them, keyPath stays with what it still holds (ERROR_KEY_HAS_CHILDREN); no
+// product's keys come near kMaxKeys. Returns the status of the removal of
+// keyPath itself (for a log; the run goes on whatever it is).
+inline constexpr std::size_t kMaxKeys = 1000000;
+LONG DeleteRegKey(HKEY root, const std::string& keyPath, std::size_t maxKeys = kMaxKeys);
 
 // Removes one value of keyPath. Returns the status of the removal, or of the
 // opening of keyPath when that failed.

@@ -222,6 +222,23 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteKeyCase{"absentBelowAbsent", {"present"}, {}, "absent\\deeper", ERROR_FILE_NOT_FOUND}),
     ByLabel());
 
+// A tree that a user keeps growing (subkeys added to a key of HKCU as fast as
+// they are removed) holds the removal no longer than its bound: past so many
+// subkeys nothing more is listed, and the key stays with what it holds. Here
+// a tree larger than a small bound stands for one that never ends.
+TEST_F(RegistryOps, DeleteKeyStopsAtItsBoundAndTheKeyStays) {
+    for (int i = 0; i < 30; ++i) scratch.CreateKey("target\\k" + std::to_string(i) + "\\below");
+    scratch.SetString("targetSibling", "v", "stays");
+
+    EXPECT_EQ(DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("target"), 20), ERROR_KEY_HAS_CHILDREN);
+
+    EXPECT_TRUE(scratch.KeyExists("target"));
+    EXPECT_TRUE(scratch.ValueExists("targetSibling", "v"));
+    // Within the bound, the same tree goes whole.
+    EXPECT_EQ(DeleteRegKey(HKEY_CURRENT_USER, scratch.Sub("target"), 100), ERROR_SUCCESS);
+    EXPECT_FALSE(scratch.KeyExists("target"));
+}
+
 }  // namespace
 
 namespace {
