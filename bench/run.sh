@@ -4,7 +4,7 @@
 # its own (build/benchprefix). Prints one table; nothing here fails on a time.
 # Usage: bench/run.sh [BUILD_DIR]   (default build/win64, after `make build`;
 #        build/win32 times the shipped program, where this machine runs 32-bit programs)
-# Environment: BENCH_ROUNDS (default 6), BENCH_PARTS (default "files grow keys uninst requests"),
+# Environment: BENCH_ROUNDS (default 6), BENCH_PARTS (default "files grow keys uninst quiet requests"),
 #              BENCH_FILES: the files part's contenders besides ours and the naive
 #              delete (default "before rd floor"; rd takes minutes a round),
 #              BENCH_LARGE=1 adds 200,000 files to the growth rows,
@@ -16,7 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(realpath "${1:-$root/build/win64}")
 rounds=${BENCH_ROUNDS:-6}
-parts=${BENCH_PARTS:-files grow keys uninst requests}
+parts=${BENCH_PARTS:-files grow keys uninst quiet requests}
 prefix=$root/build/benchprefix
 
 . "$root/scripts/wine-sandbox.sh"
@@ -162,6 +162,37 @@ uninst_part() {
   row "Uninst.exe /y until its finish box, 5,000 files, beyond its 2.0 s of pauses" "$(fmt "$(median <"$data/uninst.run")") ms" "" ""
   row "rm -rf of the same tree, native (floor)" "$(fmt "$(median <"$data/uninst.floor")") ms" "" ""
   row "run beyond pauses / floor" "" "$(fmt "$(ratio_median "$data/uninst.run" "$data/uninst.floor")" 2)" "<= 10"
+}
+
+# A whole unattended run, from its process's start to its exit (its pauses, its
+# own start and its log included), beside a naive delete of the same tree: what
+# a deployment tool waits for, against the least a removal of those files costs
+# through Wine.
+quiet_part() {
+  local B="$drive/bench" c t install="$drive/bench/QX 8"
+  rm -rf "$B/quiet-template" "$install" "$B/quiet-naive"
+  bench plant-files 'C:\bench\quiet-template' 20000 2000 >/dev/null
+  for ((round = 0; round < rounds; round++)); do
+    cp -a "$B/quiet-template" "$install"
+    cp -a "$B/quiet-template" "$B/quiet-naive"
+    bench set-install 'C:\bench\QX 8' >/dev/null
+    for c in $(order quiet naive); do
+      sync
+      case $c in
+        quiet) bench spawn 'C:\bin\Uninst.exe' /quiet '/log=C:\bench\quiet.log' >>"$data/quiet.run" ;;
+        naive) bench remove-files naive 'C:\bench\quiet-naive' >>"$data/quiet.naive" ;;
+      esac
+    done
+    for c in "$install" "$B/quiet-naive"; do
+      [ ! -e "$c" ] || fail "round $((round + 1)): $c left $(find "$c" | wc -l) entries"
+    done
+    echo "quiet round $((round + 1)): whole run $(tail -1 "$data/quiet.run") naive $(tail -1 "$data/quiet.naive") ms;" \
+      "$(tr -d '\r' <"$B/quiet.log" | grep -E '^time: (starting|the whole)' | tr '\n' ' ')" >&2
+  done
+  rm -rf "$B/quiet-template" "$B/quiet.log"
+  row "Uninst.exe /quiet /log, from its start to its exit, 20,000 files in 2,000 folders (its 2.0 s of pauses included)" "$(fmt "$(median <"$data/quiet.run")") ms" "" ""
+  row "naive recursive delete of the same tree" "$(fmt "$(median <"$data/quiet.naive")") ms" "" ""
+  row "whole run / naive" "" "$(fmt "$(ratio_median "$data/quiet.run" "$data/quiet.naive")" 2)" "<= 1.20"
 }
 
 # 20000 as 20,000.

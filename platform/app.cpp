@@ -65,6 +65,16 @@ void InitApplication() {
 
 std::string AppTitle() { return TitleFromModulePath(ModulePath()); }
 
+long long MsSinceProcessCreation() {
+    FILETIME created, exited, kernel, user, now;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return (ticks(now) - ticks(created)) / 10000;  // 100-ns ticks
+}
+
 int AppMessageBox(const std::string& text, const std::string& caption, UINT flags) {
     return MessageBoxA(g_appWindow, text.c_str(), caption.c_str(), flags);
 }

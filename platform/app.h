@@ -29,8 +29,14 @@ bool SystemRandomBytes(void* buffer, unsigned long size);
 // boxes), so that nothing is ever removed unasked.
 bool WindowStationIsVisible();
 
-// Creates the hidden application window; call once at start-up.
+// Creates the hidden application window; call once at start-up, and only for
+// a run that may show a box (the first window of a session can start the
+// desktop, which costs a run that shows nothing for nothing).
 void InitApplication();
+
+// The milliseconds since the process was created, as the system counts them
+// (what its start took, up to now); -1 when it cannot tell.
+long long MsSinceProcessCreation();
 
 // The program's file name up to its first dot, the rest after the first
 // character in lower case ("Uninst.exe" gives "Uninst").

@@ -24,12 +24,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string logPath = options.logPath.empty() ? "" : FullPath(options.logPath);
     RunLog log;
     log.Line("command line: " + commandLine);
+    // Where a slow run's time goes before its first step: the system's start of the program.
+    log.Line("time: starting the program, from its process's creation: " + std::to_string(MsSinceProcessCreation()) +
+             " ms");
     if (options.noScreen) log.Line("no one at the screen: the window station is not visible; nothing is shown");
     // Before anything is read, and before the program has a window that would
     // go unanswered while it waits: a run that shows nothing never waits for another run.
     OneRunLock oneRun = TakeOneRunLock(!ShowsNothing(options));
-    // Not even the hidden application window where no one can see one.
-    if (!options.noScreen) InitApplication();
+    // Not even the hidden application window where no box is ever shown.
+    if (!ShowsNothing(options)) InitApplication();
     UINT exitCode = kExitSuccess;
     Removals removals(log);
     if (oneRun.State() != OneRunState::Taken) {
@@ -49,6 +52,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         }
     }
     if (!logPath.empty()) {
+        log.Line("time: the whole run until its log is written, from its process's creation: " +
+                 std::to_string(MsSinceProcessCreation()) + " ms");
         log.Line("exit code: " + std::to_string(exitCode));
         WriteLog(logPath, log, removals.RemovedFolders());
     }

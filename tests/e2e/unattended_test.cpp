@@ -119,12 +119,14 @@ TEST_F(Unattended, LogTimesEachStepInTheOrderOfTheRun) {
     EXPECT_EQ(result.exitCode, kSuccess);
     const std::string log = ReadText(logPath);
     std::size_t from = 0;
-    for (const char* step : {"reading the installation record and the Programs folder",
+    for (const char* step : {"starting the program, from its process's creation",
+                             "reading the installation record and the Programs folder",
                              "ending the product's programs by their window classes",
                              "ending the programs inside the installation folder",
                              "removing the installation folder", "removing the Start-menu group",
                              "removing the other users' Start-menu groups and shortcuts",
-                             "removing the registry entries"}) {
+                             "removing the registry entries",
+                             "the whole run until its log is written, from its process's creation"}) {
         const std::string line = std::string("\ntime: ") + step + ": ";
         const std::size_t at = log.find(line, from);
         ASSERT_NE(at, std::string::npos) << "no time after the one before for: " << step << "\nin:\n" << log;
