@@ -180,7 +180,7 @@ quiet_part() {
       sync
       case $c in
         quiet) bench spawn 'C:\bin\Uninst.exe' /quiet '/log=C:\bench\quiet.log' >>"$data/quiet.run" ;;
-        naive) bench remove-files naive 'C:\bench\quiet-naive' >>"$data/quiet.naive" ;;
+        naive) bench remove-files naive 'C:\bench\quiet-naive' | cut -d' ' -f1 >>"$data/quiet.naive" ;;
       esac
     done
     for c in "$install" "$B/quiet-naive"; do

@@ -3,10 +3,13 @@
 
 #include <windows.h>
 
+#include <set>
+
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 #include "platform/token.h"
 #include "uninstall/folder_paths.h"
 #include "uninstall/profiles.h"
@@ -55,6 +58,14 @@ void AddProfileFolders(std::vector<std::string>& out) {
     }
 }
 
+// A canonical spelling with its ASCII letters in lower case: two spellings the
+// same but for the case of those letters name one folder (other letters are
+// compared as they are: never fewer folders judged).
+std::string AsciiFolded(std::string text) {
+    for (char& c : text) c = AsciiLower(c);
+    return text;
+}
+
 // The canonical folder and every folder above it, up to its root.
 std::vector<std::string> SelfAndAncestors(std::string canonical) {
     std::vector<std::string> chain;
@@ -99,15 +110,22 @@ bool OpenedInstallFolderIsRemovable(const std::string& installDir,
     // An opened folder whose identity cannot be told could be any folder; one
     // that is there but could not be opened (held without sharing) as well.
     if (opened ? !IdentityOf(top, id) : PathExists(installDir)) return false;
+    // Each folder, and each folder above one, asked of the system once: the
+    // shell folders' two keys and the profile list name many of them twice,
+    // and most share the folders above them (each spelling's long form and
+    // identity cost a run through Wine several requests and listings).
+    std::set<std::string> spelled, judged;
     for (const std::string& folder : protectedFolders) {
         // A relative or empty entry would resolve against the current directory.
         const std::string canonical = CanonicalFolderPath(folder);
-        if (canonical.empty()) continue;
+        if (canonical.empty() || !spelled.insert(AsciiFolded(canonical)).second) continue;
         const std::wstring kept = FoldedWideForm(canonical);
         if (kept.empty()) continue;
         if (IsSameOrInside(kept, folded)) return false;
         if (!opened) continue;
         for (const std::string& above : SelfAndAncestors(canonical)) {
+            // Those above it were judged with a folder judged before.
+            if (!judged.insert(AsciiFolded(above)).second) break;
             FileIdentity other;
             if (IdentityOf(above, other) && other == id) return false;
         }

@@ -196,7 +196,7 @@ void EndProgramsInsideFolder(const std::string& installDir, bool ownFolder, RunL
 }
 
 // The product's information file in the Windows directory, whatever its marks.
-Removal RemoveInfoFile() {
+Removal InfoFileRemoval() {
     const std::string windows = WindowsDirectory();
     // Without it, the name alone would land on the current drive.
     if (windows.empty()) return SkippedBecause(kInfoFileName + 1, "the Windows folder cannot be spelt in the code page");
@@ -205,6 +205,22 @@ Removal RemoveInfoFile() {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     const DWORD error = DeleteFileA(path.c_str()) ? 0 : GetLastError();
     return RemovalOf(path, before, PathExists(path), error);
+}
+
+void RemoveInfoFile(RunLog& log, Removals& removals) {
+    const StepTimer timer(log, "removing the information file");
+    removals.Add(InfoFileRemoval());
+}
+
+// Only a folder of the product's own: never a drive, the system, a profile,
+// Program Files or a shell folder (or one above them), however the registry
+// spells it, and never one reached through a link. Opened and judged once,
+// for the programs ended and the folder removed.
+ProductFolder JudgeInstallationFolder(const Installation& installation, RunLog& log) {
+    const StepTimer timer(log, "judging the installation folder");
+    return OpenProductFolder(installation.installDir, [&](HANDLE top) {
+        return OpenedInstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir), top);
+    });
 }
 
 // The programs the uninstall entry starts, where the installation folder holds
@@ -336,15 +352,9 @@ RunEnd RunUninstall(const RunOptions& options, RunLog& log, Removals& removals) 
     if (options.ask && AppMessageBox(kConfirmText, kConfirmCaption, MB_OKCANCEL) != IDOK) return RunEnd::Refused;
 
     StopProductPrograms(log);
-    // Only a folder of the product's own: never a drive, the system, a profile,
-    // Program Files or a shell folder (or one above them), however the registry
-    // spells it, and never one reached through a link. Opened and judged once,
-    // for the programs ended and the folder removed.
-    ProductFolder installFolder = OpenProductFolder(installation.installDir, [&](HANDLE top) {
-        return OpenedInstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir), top);
-    });
+    ProductFolder installFolder = JudgeInstallationFolder(installation, log);
     EndProgramsInsideFolder(installation.installDir, installFolder.Own(), log);
-    removals.Add(RemoveInfoFile());
+    RemoveInfoFile(log, removals);
     std::optional<ProductFolderRemoval> installRemoval;
     RemoveInstallationFolder(std::move(installFolder), installRemoval, log, removals);
     RemoveStartMenuGroup(installation.programsDir, log, removals);
