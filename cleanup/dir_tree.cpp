@@ -379,7 +379,8 @@ private:
     // act() (an open and a deletion) again while it answers that a user's
     // oplock is being broken, within the run's one budget for waits: what it
     // answered last.
-    NTSTATUS UnlessOplocked(const std::function<NTSTATUS()>& act) {
+    template <typename Act>
+    NTSTATUS UnlessOplocked(const Act& act) {
         NTSTATUS status = act();
         if (status == nt_status::kOplockBreakInProgress)
             Wait().Retry([&] { return (status = act()) != nt_status::kOplockBreakInProgress; });
