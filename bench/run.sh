@@ -164,12 +164,14 @@ uninst_part() {
   row "run beyond pauses / floor" "" "$(fmt "$(ratio_median "$data/uninst.run" "$data/uninst.floor")" 2)" "<= 10"
 }
 
-# A whole unattended run, from its process's start to its exit (its pauses, its
-# own start and its log included), beside a naive delete of the same tree: what
-# a deployment tool waits for, against the least a removal of those files costs
-# through Wine.
+# A whole unattended run, from its process's start to its exit (its own start,
+# its guard, its log and its exit included), beside a naive delete of the same
+# tree: what a deployment tool waits for, against the least a removal of those
+# files costs through Wine. The ratio leaves out the five pauses of 400 ms after
+# the window classes (the time its log gives that step), which the run's order
+# requires whatever the tree.
 quiet_part() {
-  local B="$drive/bench" c t install="$drive/bench/QX 8"
+  local B="$drive/bench" c t s install="$drive/bench/QX 8"
   rm -rf "$B/quiet-template" "$install" "$B/quiet-naive"
   bench plant-files 'C:\bench\quiet-template' 20000 2000 >/dev/null
   for ((round = 0; round < rounds; round++)); do
@@ -179,20 +181,26 @@ quiet_part() {
     for c in $(order quiet naive); do
       sync
       case $c in
-        quiet) bench spawn 'C:\bin\Uninst.exe' /quiet '/log=C:\bench\quiet.log' >>"$data/quiet.run" ;;
+        quiet)
+          t=$(bench spawn 'C:\bin\Uninst.exe' /quiet '/log=C:\bench\quiet.log')
+          echo "$t" >>"$data/quiet.run"
+          s=$(tr -d '\r' <"$B/quiet.log" | sed -n "s/^time: ending the product's programs by their window classes: \([0-9]*\) ms$/\1/p")
+          [ -n "$s" ] || fail "round $((round + 1)): the run's log has no time for its pauses"
+          minus "$t" "$s" >>"$data/quiet.beyond" ;;
         naive) bench remove-files naive 'C:\bench\quiet-naive' | cut -d' ' -f1 >>"$data/quiet.naive" ;;
       esac
     done
     for c in "$install" "$B/quiet-naive"; do
       [ ! -e "$c" ] || fail "round $((round + 1)): $c left $(find "$c" | wc -l) entries"
     done
-    echo "quiet round $((round + 1)): whole run $(tail -1 "$data/quiet.run") naive $(tail -1 "$data/quiet.naive") ms;" \
+    echo "quiet round $((round + 1)): whole run $(tail -1 "$data/quiet.run"), beyond its pauses $(tail -1 "$data/quiet.beyond"), naive $(tail -1 "$data/quiet.naive") ms;" \
       "$(tr -d '\r' <"$B/quiet.log" | grep -E '^time: (starting|the whole)' | tr '\n' ' ')" >&2
   done
   rm -rf "$B/quiet-template" "$B/quiet.log"
   row "Uninst.exe /quiet /log, from its start to its exit, 20,000 files in 2,000 folders (its 2.0 s of pauses included)" "$(fmt "$(median <"$data/quiet.run")") ms" "" ""
+  row "the same run beyond its pauses after the window classes" "$(fmt "$(median <"$data/quiet.beyond")") ms" "" ""
   row "naive recursive delete of the same tree" "$(fmt "$(median <"$data/quiet.naive")") ms" "" ""
-  row "whole run / naive" "" "$(fmt "$(ratio_median "$data/quiet.run" "$data/quiet.naive")" 2)" "<= 1.20"
+  row "whole run beyond its pauses / naive (rounds $(paste "$data/quiet.beyond" "$data/quiet.naive" | awk '$2 > 0 { print $1 / $2 }' | sort -g | awk 'NR == 1 { a = $1 } { b = $1 } END { printf "%.2f to %.2f", a, b }'))" "" "$(fmt "$(ratio_median "$data/quiet.beyond" "$data/quiet.naive")" 2)" "<= 1.20"
 }
 
 # 20000 as 20,000.
