@@ -13,7 +13,7 @@
 #include "cleanup/dir_tree.h"
 #include "cleanup/registry_ops.h"
 #include "platform/handles.h"
-#include "previous_walk.h"
+#include "path_walk.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ void RemoveNaively(const std::string& dir) {
 }
 
 // remove-files ours|before|naive DIR: RemoveDirTree, the walk through the
-// current directory (previous_walk.cpp), or the naive delete, timed; fails
+// current directory (path_walk.cpp), or the naive delete, timed; fails
 // when anything is left.
 // Prints the milliseconds, then the program's peak working set and peak
 // committed memory in KiB.
@@ -202,9 +202,9 @@ int RemoveFiles(const std::string& how, const std::string& root) {
     TraceMarks marks("remove-files " + how);
     const Stopwatch watch;
     if (how == "ours")
-        RemoveDirTree(root);
+        RemoveDirTree(OpenTreeTop(root));
     else if (how == "before")
-        previous_walk::RemoveDirTree(root);
+        path_walk::RemoveDirTree(root);
     else
         RemoveNaively(root);
     const double ms = watch.Milliseconds();

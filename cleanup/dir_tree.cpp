@@ -66,24 +66,21 @@
 
 #include "cleanup/dir_tree.h"
 
+#include "cleanup/last_entry.h"
+
 #include <windows.h>
 #include <winternl.h>
 
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/listing.h"
 #include "platform/paths.h"
-
-// Not declared by the SDK headers; exported by ntdll.dll since NT 3.1.
-extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PVOID apcRoutine, PVOID apcContext,
-                                               PIO_STATUS_BLOCK status, PVOID buffer, ULONG length,
-                                               FILE_INFORMATION_CLASS infoClass, BOOLEAN singleEntry,
-                                               PUNICODE_STRING fileName, BOOLEAN restartScan);
 
 namespace {
 
-constexpr NTSTATUS kNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
 constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
 
 constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
@@ -101,9 +98,7 @@ constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // deletion and its close (and, only while names in it are pending deletion, a
 // listing and perhaps its deletion again after each pause). Nothing
 // the listing answered (attributes, index, name) is asked again.
-// The listing buffer: about a thousand entries with names of up to 80
-// characters (80 bytes and the name's each) in one call.
-constexpr ULONG kListingBytes = 256 * 1024;
+// (ListingBuffer: about a thousand entries a call.)
 
 // An open that a user's oplock would hold until its holder acknowledges the
 // break (which may be never) completes at once instead, answering
@@ -114,12 +109,6 @@ constexpr NTSTATUS kNotALink = static_cast<NTSTATUS>(0xC0000275);  // STATUS_NOT
 const NTSTATUS kNotTheListed = nt_status::FromWindowsError(ERROR_CANT_ACCESS_FILE);
 const NTSTATUS kNoEntryName = nt_status::FromWindowsError(ERROR_INVALID_NAME);
 
-class SystemClock final : public WaitClock {
-public:
-    std::uint64_t NowMs() override { return GetTickCount64(); }
-    void SleepMs(std::uint32_t ms) override { Sleep(ms); }
-};
-
 // The run's own budget for waiting on names pending deletion: one for every removal.
 PendingDeletionWait& RunWait() {
     static PendingDeletionWait wait(SystemWaitClock());
@@ -127,32 +116,11 @@ PendingDeletionWait& RunWait() {
 }
 
 WalkHook walkHook = nullptr;
+PendingDeletionWait* testWait = nullptr;
 OpenHook openHook = nullptr;
 
-// One call of a folder's listing, without short names (Wine makes up one for
-// each long name it lists): the system's, or the test seam's.
-NTSTATUS SystemLister(HANDLE folder, PIO_STATUS_BLOCK status, PVOID buffer, ULONG length, BOOLEAN restart) {
-    return NtQueryDirectoryFile(folder, nullptr, nullptr, nullptr, status, buffer, length,
-                                FileIdFullDirectoryInformation, FALSE, nullptr, restart);
-}
-ListingCall lister = SystemLister;
-
-// The attributes the handle shows (INVALID_FILE_ATTRIBUTES when it cannot tell).
-DWORD AttributesOf(HANDLE file) {
-    FILE_ATTRIBUTE_TAG_INFO info;
-    IO_STATUS_BLOCK status;
-    return NT_SUCCESS(NtQueryInformationFile(file, &status, &info, sizeof info, FileAttributeTagInformation))
-               ? info.FileAttributes
-               : INVALID_FILE_ATTRIBUTES;
-}
-
-bool ShowsLink(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-bool ShowsFolder(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+// One call of a folder's listing: the system's, or the test seam's.
+ListingCall lister = SystemListingCall;
 
 // A subfolder seen in a listing, to be entered once its folder's files are gone.
 struct Subfolder {
@@ -194,34 +162,23 @@ NTSTATUS DeleteOpened(Folder& folder, DWORD volume) {
     return folder.deletable ? DeleteWhenClosedStatus(folder.handle.get(), volume) : kSharingViolation;
 }
 
-// A folder that holds an entry taken out last: kept open, and removed once
-// the entries were taken out, after everything else of the tree.
-struct HeldFolder {
-    Folder folder;
-    std::wstring path;               // its full path, with a trailing backslash
-    std::size_t depth = 0;           // 0 for the top
-    std::size_t parent = kNoParent;  // the held folder that holds it (the walk's order puts it later)
-    static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
-};
-
-// An entry taken out last, found and held open.
-struct HeldEntry {
-    UniqueFile file;
-    std::wstring folder;             // its folder below the top, with a trailing backslash ("" for the top)
-    std::wstring name;               // its name in that folder
-};
-
 }  // namespace
 
-// The entries taken out last, still open, and the folders that hold them,
-// each after those it holds, open and pinned: the walk's last act, waiting for
-// its caller.
-struct KeptLastAct {
-    std::vector<HeldEntry> entries;
-    std::vector<HeldFolder> held;
+// The last act a walk kept, with what it needs: the entries and the folders
+// that hold them, open; the rules; where the tree is.
+struct KeptLastAct::State {
+    LastEntries<UniqueFile, Folder> last;
+    TreeRemovalRules rules;
     std::wstring top;                // the top's full path with a trailing backslash
     DWORD volume = 0;                // the serial of its volume
 };
+
+KeptLastAct::KeptLastAct() = default;
+KeptLastAct::KeptLastAct(std::unique_ptr<State> state) : state_(std::move(state)) {}
+KeptLastAct::KeptLastAct(KeptLastAct&&) noexcept = default;
+KeptLastAct& KeptLastAct::operator=(KeptLastAct&&) noexcept = default;
+KeptLastAct::~KeptLastAct() = default;
+std::unique_ptr<KeptLastAct::State> KeptLastAct::Take() { return std::move(state_); }
 
 namespace {
 
@@ -231,8 +188,7 @@ public:
         : rules_(rules),
           report_(report),
           top_(std::move(top)),
-          tally_(report, rules.mayWaitForRestart, ScheduleAtRestart, top_.size()),
-          buffer_(kListingBytes / sizeof(ULONGLONG)) {}
+          tally_(report, rules.mayWaitForRestart, ScheduleAtRestart, top_.size()) {}
 
     // Empties the opened top folder and everything below it, then removes it;
     // what stays of it is noted in stays.
@@ -253,18 +209,17 @@ public:
             stack_[depth].subfolders.pop_back();
             Enter(depth, sub);
         }
-        if (held_.empty()) return;
-        // Nothing else stays yet: the last act waits, with what it needs open.
-        if (tally_.KeepsLastAct(rules_.lastActLater)) return Keep();
-        RemoveHeld(stays, LastAct::TakeOut);
+        if (!last_.Found()) return;
+        // Nothing else stays yet: the last act waits for the caller, with what it needs open.
+        if (tally_.KeepsLastAct()) return Keep();
+        DoLastAct(LastAct::Stays, stays);
     }
 
-    // The last act a walk kept (Keep), now: as RemoveHeld.
-    void Finish(KeptLastAct kept, LastAct act) {
-        last_ = std::move(kept.entries);
-        held_ = std::move(kept.held);
+    // The last act a walk kept (Keep), now.
+    void Finish(LastEntries<UniqueFile, Folder> last, LastAct act) {
+        last_ = std::move(last);
         Leftovers stays;
-        RemoveHeld(stays, act);
+        DoLastAct(act, stays);
     }
 
     // Notes an entry that could not be removed (TreeTally::Stays): name in the
@@ -305,48 +260,31 @@ private:
     }
 
     // Reads the listing of the folder at depth through its handle: files and
-    // links go at once, subfolders are kept to be entered after. The listing
-    // without short names: Wine makes up one for each long name it lists.
-    // The last call, answering that no entry is left, is a request that buys
-    // listedAll: only a folder whose every entry was seen may follow them to a restart.
+    // links go at once, subfolders are kept to be entered after. Only a folder
+    // whose every entry was seen (listedAll: the call answering that no entry
+    // is left was made) may follow them to a restart.
     void List(std::size_t depth) {
-        std::size_t listed = 0;
-        for (BOOLEAN restart = TRUE;; restart = FALSE) {
-            IO_STATUS_BLOCK status;
-            const NTSTATUS result =
-                lister(stack_[depth].handle.get(), &status, buffer_.data(),
-                       static_cast<ULONG>(buffer_.size() * sizeof(ULONGLONG)), restart);
-            if (result == kNoMoreFiles) {
-                stack_[depth].outcome.listedAll = true;
-                return;
-            }
-            if (!NT_SUCCESS(result)) return;
-            const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
-            for (;;) {
-                // A folder that keeps growing: what it still holds stays, not listed to the end.
-                if (++listed > rules_.maxListed) return;
-                const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(bytes);
-                RemoveListed(depth, *entry);
-                if (entry->NextEntryOffset == 0) break;
-                bytes += entry->NextEntryOffset;
-            }
-        }
+        // A folder that keeps growing: what it still holds stays, not listed to the end.
+        const ListingEnd end =
+            ListFolder(stack_[depth].handle.get(), lister, buffer_, rules_.maxListed, [&](const ListedEntry& entry) {
+                RemoveListed(depth, entry);
+                return true;
+            });
+        if (end == ListingEnd::All) stack_[depth].outcome.listedAll = true;
     }
 
     // One entry of the listing of the folder at depth: a file or a link goes
     // now (or is noted), a subfolder is kept to be entered.
-    void RemoveListed(std::size_t depth, const FILE_ID_FULL_DIR_INFORMATION& entry) {
+    void RemoveListed(std::size_t depth, const ListedEntry& entry) {
         Folder& folder = stack_[depth];
-        const std::size_t length = entry.FileNameLength / sizeof(wchar_t);
-        if (IsDotOrDotDot(entry.FileName, length)) return;
-        std::wstring name(entry.FileName, length);
-        if (!IsEntryName(entry.FileName, length)) {
+        std::wstring name(entry.name, entry.length);
+        if (!IsEntryName(entry.name, entry.length)) {
             NoteUnremoved(depth, name, kNoEntryName, Refusal::Final, folder.outcome.below);
             return;
         }
-        const DWORD attributes = entry.FileAttributes;
+        const DWORD attributes = entry.attributes;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            folder.subfolders.push_back({std::move(name), entry.FileId.QuadPart});
+            folder.subfolders.push_back({std::move(name), entry.index});
             return;
         }
         NTSTATUS status;
@@ -488,7 +426,7 @@ private:
                  FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, file);
         if (!file) return {true, false, opened};
         if (!rules_.takenOutLast->Is(file.get(), folder.belowTop, name)) return {};
-        last_.push_back({std::move(file), folder.belowTop, name});
+        last_.Hold(std::move(file), folder.belowTop, name);
         return {true, true, opened};
     }
 
@@ -497,14 +435,9 @@ private:
     // One that holds the entry taken out last waits, open, for the end of the walk.
     void RemoveEmptied(Folder& folder, Leftovers& above) {
         if (folder.outcome.holdsLast) {
-            std::wstring path = stack_.empty() ? top_ : PathOf(stack_.size() - 1) + folder.name + L"\\";
-            if (!stack_.empty()) stack_.back().outcome.holdsLast = true;
-            // Every held folder it holds is done, each holding its own: those one level down are its children.
-            const std::size_t depth = stack_.size();
-            for (HeldFolder& below : held_)
-                if (below.parent == HeldFolder::kNoParent && below.depth == depth + 1) below.parent = held_.size();
-            held_.push_back({std::move(folder), std::move(path), depth});
-            return;
+            std::wstring belowTop = folder.belowTop;
+            return last_.HoldFolder(std::move(folder), std::move(belowTop), stack_.size(),
+                                    stack_.empty() ? nullptr : &stack_.back().outcome);
         }
         const std::size_t parent = stack_.empty() ? 0 : stack_.size() - 1;
         RemoveFolder(folder, [&] { return WithoutTrailingBackslash(PathOf(parent) + folder.name); }, above);
@@ -521,75 +454,48 @@ private:
         // Only the top has no name: whether it went is what the walk saw, through its handle.
         if (folder.name.empty()) report_.top = NT_SUCCESS(status) ? TreeRemovalReport::Top::Removed
                                                                    : TreeRemovalReport::Top::Stays;
-        tally_.FolderDone(path, folder.outcome, status, pending, above);
+        tally_.FolderDone(path, folder.outcome, status,
+                          pending ? TreeTally::Kept::ByPendingNames : TreeTally::Kept::ByAnything, above);
     }
 
-    PendingDeletionWait& Wait() const { return rules_.pendingWait ? *rules_.pendingWait : RunWait(); }
+    PendingDeletionWait& Wait() const { return testWait ? *testWait : RunWait(); }
 
     // Whether the folder's listing, read again from its start through its
     // handle, holds nothing but "." and "..": only then is its deletion asked
     // again (Wine 8 answers a second deletion of one folder handle as if the
     // folder were empty, and then keeps it).
     bool IsEmptyNow(Folder& folder) {
-        for (BOOLEAN restart = TRUE;; restart = FALSE) {
-            IO_STATUS_BLOCK status;
-            const NTSTATUS result = lister(folder.handle.get(), &status, buffer_.data(),
-                                           static_cast<ULONG>(buffer_.size() * sizeof(ULONGLONG)), restart);
-            if (result == kNoMoreFiles) return true;
-            if (!NT_SUCCESS(result)) return false;
-            const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
-            for (;;) {
-                const auto* entry = reinterpret_cast<const FILE_ID_FULL_DIR_INFORMATION*>(bytes);
-                if (!IsDotOrDotDot(entry->FileName, entry->FileNameLength / sizeof(wchar_t))) return false;
-                if (entry->NextEntryOffset == 0) break;
-                bytes += entry->NextEntryOffset;
-            }
-        }
+        return ListFolder(folder.handle.get(), lister, buffer_, rules_.maxListed,
+                          [](const ListedEntry&) { return false; }) == ListingEnd::All;
     }
 
-    // The walk's last act: the entries taken out last leave the tree (so that
-    // the folders holding them can go now, not at the next restart), and those
-    // folders are removed, each after those it holds. One not taken out stays,
-    // left, in its folder.
-    void RemoveHeld(Leftovers& stays, LastAct act) {
-        std::vector<TreeTally::LastTry> tries;
-        for (HeldEntry& entry : last_)
-            tries.push_back(tally_.TakeOutLast(act, [&] {
-                return rules_.takenOutLast->TakeOut(entry.file.get(), entry.folder, entry.name);
-            }));
-        for (std::size_t i = 0; i < last_.size(); ++i) {
-            last_[i].file.reset();
-            const std::wstring folder = top_ + last_[i].folder;
-            HeldFolder* holder = &held_.front();
-            for (HeldFolder& held : held_)
-                if (held.path == folder) holder = &held;
-            tally_.LastStays(tries[i], [&] { return folder + last_[i].name; }, holder->folder.outcome.below);
-        }
-        last_.clear();
-        for (std::size_t i = 0; i < held_.size(); ++i) {
-            const std::size_t parent = held_[i].parent;
-            Leftovers& above = parent == HeldFolder::kNoParent ? stays : held_[parent].folder.outcome.below;
-            RemoveFolder(held_[i].folder, [&] { return WithoutTrailingBackslash(held_[i].path); }, above);
-        }
-        held_.clear();
+    // The walk's last act (LastEntries::Act): the entries taken out last leave
+    // the tree (so that the folders holding them can go now, not at the next
+    // restart), and those folders are removed, each after those it holds.
+    void DoLastAct(LastAct act, Leftovers& stays) {
+        last_.Act(
+            act, tally_, top_, stays,
+            [&](UniqueFile& file, const std::wstring& belowTop, const std::wstring& name) {
+                return rules_.takenOutLast->TakeOut(file.get(), belowTop, name);
+            },
+            [&](Folder& folder, const TreeTally::Path& path, Leftovers& above) { RemoveFolder(folder, path, above); });
     }
 
     // Hands the last act over to the report, with the entries and their folders open.
     void Keep() {
-        report_.keptLastAct = std::make_shared<KeptLastAct>(KeptLastAct{std::move(last_), std::move(held_), top_, volume_});
-        last_.clear();
-        held_.clear();
+        report_.lastAct = KeptLastAct(
+            std::make_unique<KeptLastAct::State>(KeptLastAct::State{std::move(last_), rules_, top_, volume_}));
+        last_ = {};
     }
 
     const TreeRemovalRules& rules_;
     TreeRemovalReport& report_;
     std::wstring top_;               // the top's full path with a trailing backslash
     TreeTally tally_;                // what stays, and what becomes of the entry taken out last
-    std::vector<ULONGLONG> buffer_;  // one listing at a time, aligned as the entries need
+    ListingBuffer buffer_;           // one listing at a time
     std::vector<Folder> stack_;      // the folders being emptied, top first: the walk's way down lives on the heap
     DWORD volume_ = 0;               // the serial of the tree's volume (0: not known)
-    std::vector<HeldEntry> last_;    // the entries taken out last, once found
-    std::vector<HeldFolder> held_;   // the folders that hold them, each after those it holds
+    LastEntries<UniqueFile, Folder> last_;  // the entries taken out last, once found, and their folders
 };
 
 // Removes the tree whose top was opened: a folder is emptied and removed, a
@@ -670,26 +576,18 @@ TreeRemovalReport RemoveDirTree(TreeTop top, const TreeRemovalRules& rules) {
     return report;
 }
 
-TreeRemovalReport RemoveDirTree(std::string dir, const TreeRemovalRules& rules) {
-    return RemoveDirTree(OpenTreeTop(dir), rules);
-}
-
-void FinishTreeRemoval(TreeRemovalReport& report, const TreeRemovalRules& rules, LastAct act) {
-    if (report.lastEntry != TreeRemovalReport::LastEntry::Kept || !report.keptLastAct || !rules.takenOutLast) return;
-    const std::shared_ptr<KeptLastAct> kept = std::move(report.keptLastAct);
+void FinishTreeRemoval(TreeRemovalReport& report, LastAct act) {
+    if (report.lastEntry != TreeRemovalReport::LastEntry::Kept || !report.lastAct) return;
+    const std::unique_ptr<KeptLastAct::State> kept = report.lastAct.Take();
     {
-        TreeWalk walk(rules, report, kept->top);
+        TreeWalk walk(kept->rules, report, kept->top);
         walk.SetVolume(kept->volume);
-        walk.Finish(std::move(*kept), act);
+        walk.Finish(std::move(kept->last), act);
     }
     Done(report, kept->top);
 }
 
 void SetTreeWalkHook(WalkHook hook) { walkHook = hook; }
 void SetTreeOpenHook(OpenHook hook) { openHook = hook; }
-void SetTreeListingCall(ListingCall call) { lister = call ? call : SystemLister; }
-
-WaitClock& SystemWaitClock() {
-    static SystemClock clock;
-    return clock;
-}
+void SetTreeWait(PendingDeletionWait* wait) { testWait = wait; }
+void SetTreeListingCall(ListingCall call) { lister = call ? call : SystemListingCall; }

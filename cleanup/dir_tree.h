@@ -13,6 +13,7 @@
 #include "cleanup/tree_outcome.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/listing.h"
 
 // The entries of the tree that its caller takes out of the tree itself, as the
 // walk's last act: the program the product's uninstall entry starts (the
@@ -54,25 +55,37 @@ struct TreeRemovalRules {
     // path, long after the walk: only a caller that has judged who may change
     // the folders on that path answers true.
     RestartQuestion mayWaitForRestart;
-    // The entries its caller takes out last; none when null.
+    // The entries its caller takes out last; none when null. Where the walk
+    // finds them and nothing else of the tree stays, its last act waits for
+    // the caller (TreeRemovalReport::lastAct, FinishTreeRemoval).
     EntryTakenOutLast* takenOutLast = nullptr;
-    // What the waits for names pending deletion draw on (see RemoveDirTree);
-    // null: the process's own, one budget for every removal of the run.
-    PendingDeletionWait* pendingWait = nullptr;
     // How many entries one folder's listing may give before the walk stops
     // reading it: a folder that keeps growing (a user's program creating files
     // in it as fast as the walk deletes them) holds the walk no longer, and
     // what it still holds stays. No installation comes near it.
     static constexpr std::size_t kMaxListed = 1000000;
     std::size_t maxListed = kMaxListed;
-    // The walk's last act waits for its caller (FinishTreeRemoval): where
-    // nothing else of the tree stays, the entries and the folders that hold
-    // them are kept, open, where they are (LastEntry::Kept).
-    bool lastActLater = false;
 };
 
-// The walk's last act, waiting (TreeRemovalRules::lastActLater).
-struct KeptLastAct;
+// The walk's last act, kept for its caller where it found the entries taken
+// out last and nothing else of the tree stays (LastEntry::Kept): the entries
+// and the folders that hold them, open where they are, with the rules the walk
+// was given. Move-only; FinishTreeRemoval does it. Dropped undone, its handles
+// close and everything it holds stays where it is.
+class KeptLastAct {
+public:
+    struct State;
+    KeptLastAct();
+    explicit KeptLastAct(std::unique_ptr<State> state);
+    KeptLastAct(KeptLastAct&&) noexcept;
+    KeptLastAct& operator=(KeptLastAct&&) noexcept;
+    ~KeptLastAct();
+    explicit operator bool() const { return state_ != nullptr; }
+    std::unique_ptr<State> Take();
+
+private:
+    std::unique_ptr<State> state_;
+};
 
 // What a tree removal could not do, and what it left for the next restart
 // (TreeOutcome, tree_outcome.h).
@@ -84,11 +97,25 @@ struct TreeRemovalReport : TreeOutcome {
     Top top = Top::Stays;
     unsigned long firstError = 0;    // the Windows error of the first that stays (firstStatus)
     bool topIsLink = false;          // the top itself was a link: only the link was removed
-    std::shared_ptr<KeptLastAct> keptLastAct;  // LastEntry::Kept: what FinishTreeRemoval finishes
+    KeptLastAct lastAct;             // LastEntry::Kept: what FinishTreeRemoval finishes
 };
 
-// Removes dir with every file and folder below it, bottom-up, at any depth and
-// with any names. Files that cannot be deleted (read-only, in use) stay, and so
+// The top of a tree removal, opened once by its path and never again: without
+// following a link at its own name (on Windows the handle is then the link
+// itself), sharing everything, with no right to delete it yet, so that a
+// program with its current directory there does not keep it from being
+// opened. Its caller judges the handle (what it really is, where it is really
+// reached); RemoveDirTree then starts from that very handle.
+struct TreeTop {
+    std::string path;        // the full path as spelled, without a trailing backslash
+    UniqueFile handle;       // empty when it could not be opened
+    unsigned long error = 0; // why it could not be opened
+    bool link = false;       // its name or its handle shows a link
+};
+TreeTop OpenTreeTop(const std::string& dir);
+
+// Removes the tree whose top was opened (dir) with every file and folder
+// below it, bottom-up, at any depth and with any names. Files that cannot be deleted (read-only, in use) stay, and so
 // do the folders above them. Links (entries with the reparse-point attribute,
 // and dir itself when it is one) are removed themselves, never entered; a
 // folder that is not the plain folder that was listed is left alone. Only dir
@@ -104,33 +131,14 @@ struct TreeRemovalReport : TreeOutcome {
 // waits for them (PendingDeletionWait), and then counts as in use: it may wait
 // for the restart, or is left. A file in use (held without sharing its
 // deletion) is never waited for.
-TreeRemovalReport RemoveDirTree(std::string dir, const TreeRemovalRules& rules = {});
-
-// The top of a tree removal, opened once by its path and never again: without
-// following a link at its own name (on Windows the handle is then the link
-// itself), sharing everything, with no right to delete it yet, so that a
-// program with its current directory there does not keep it from being
-// opened. Its caller judges the handle (what it really is, where it is really
-// reached); RemoveDirTree then starts from that very handle.
-struct TreeTop {
-    std::string path;        // the full path as spelled, without a trailing backslash
-    UniqueFile handle;       // empty when it could not be opened
-    unsigned long error = 0; // why it could not be opened
-    bool link = false;       // its name or its handle shows a link
-};
-TreeTop OpenTreeTop(const std::string& dir);
-// Removes the tree whose top was opened, as RemoveDirTree(dir) does.
 TreeRemovalReport RemoveDirTree(TreeTop top, const TreeRemovalRules& rules = {});
 
-// The system's clock, as the walk's waits read and spend it (for a budget of
-// one's own: TreeRemovalRules::pendingWait).
-WaitClock& SystemWaitClock();
-// The last act of a removal that kept its entry (LastEntry::Kept), with the
-// rules it was made with; adds to its report. LastAct::TakeOut, as the walk
-// would have done it: the entry is taken out and the folders that held it
+// The last act of a removal that kept it (LastEntry::Kept), with the rules
+// the walk was given; adds to its report. LastAct::TakeOut, as the walk would
+// have done it: the entries are taken out and the folders that held them
 // removed. LastAct::Stays: they stay where they are, left (StaysWithTheRest).
 // Does nothing for any other removal.
-void FinishTreeRemoval(TreeRemovalReport& report, const TreeRemovalRules& rules, LastAct act);
+void FinishTreeRemoval(TreeRemovalReport& report, LastAct act);
 
 // A seam for tests: called during a walk with the full path of a folder (dir
 // itself included; wide, ending with a backslash) when it has been listed in
@@ -149,8 +157,11 @@ void SetTreeWalkHook(WalkHook hook);
 using OpenHook = long (*)(const std::wstring& path);
 void SetTreeOpenHook(OpenHook hook);
 
+// A seam for tests: the budget the walk's waits for names pending deletion
+// draw on (see RemoveDirTree; one with a clock of the test's); null restores
+// the process's own, one budget for every removal of the run.
+void SetTreeWait(PendingDeletionWait* wait);
+
 // A seam for tests: the call that reads one more part of a folder's listing
-// (NtQueryDirectoryFile for FileIdFullDirectoryInformation, without a mask;
-// the statuses and buffer as it gives them); null restores the system's.
-using ListingCall = long (*)(HANDLE folder, PIO_STATUS_BLOCK status, PVOID buffer, ULONG length, BOOLEAN restart);
+// (ListingCall, listing.h); null restores the system's.
 void SetTreeListingCall(ListingCall call);

@@ -2,20 +2,12 @@
 // program holds it open sharing its deletion (a virus scanner, the search
 // indexer, the shell) keeps its name until that program lets go, so its folder
 // cannot go yet. Growing pauses, within one budget for the whole run. Portable
-// (no windows.h): the time it reads and spends is its caller's.
+// (no windows.h): the time it reads and spends is its caller's (WaitClock).
 #pragma once
 #include <cstdint>
 #include <functional>
 
-// The time a wait reads and spends: the system's in a run, a fake one in tests.
-class WaitClock {
-public:
-    virtual std::uint64_t NowMs() = 0;     // never goes back
-    virtual void SleepMs(std::uint32_t ms) = 0;
-
-protected:
-    ~WaitClock() = default;
-};
+#include "platform/clock.h"
 
 // A holder that lets go within about a second costs the run that wait and no
 // more (the pauses grow from kFirstPauseMs to at most kLongestPauseMs); one that

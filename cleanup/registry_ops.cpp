@@ -64,10 +64,7 @@ LONG DeleteHeldKey(const OpenLevel& level) {
 // key it leads to, so a link in a removed tree goes and what it names stays.
 // The top of a removal comes as the run's tables spell it (the code page).
 LONG OpenAsItself(HKEY parent, const std::string& path, REGSAM access, UniqueHKey& key) {
-    HKEY opened = nullptr;
-    const LONG status = RegOpenKeyExA(parent, path.c_str(), REG_OPTION_OPEN_LINK, access, &opened);
-    if (status == ERROR_SUCCESS) key.reset(opened);
-    return status;
+    return RegOpenKeyExA(parent, path.c_str(), REG_OPTION_OPEN_LINK, access, key.put());
 }
 
 // A subkey by the wide name it was listed by, which no other spelling stands
@@ -75,10 +72,7 @@ LONG OpenAsItself(HKEY parent, const std::string& path, REGSAM access, UniqueHKe
 // as the shorter name before it, so it is not opened, and it stays.
 LONG OpenAsItself(HKEY parent, const std::wstring& name, REGSAM access, UniqueHKey& key) {
     if (name.find(L'\0') != std::wstring::npos) return ERROR_INVALID_NAME;
-    HKEY opened = nullptr;
-    const LONG status = RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, &opened);
-    if (status == ERROR_SUCCESS) key.reset(opened);
-    return status;
+    return RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, access, key.put());
 }
 
 // Deletes a key that the walk cannot open to list (a leaf, or it stays), as

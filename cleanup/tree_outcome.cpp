@@ -49,7 +49,8 @@ bool TreeTally::KeptByPendingNames(const FolderOutcome& folder, long status) {
     return MeaningOf(status) == Meaning::NotEmpty && folder.listedAll && !folder.below.left && !folder.below.scheduled;
 }
 
-void TreeTally::FolderDone(const Path& path, FolderOutcome& folder, long status, bool pending, Leftovers& above) {
+void TreeTally::FolderDone(const Path& path, FolderOutcome& folder, long status, Kept kept, Leftovers& above) {
+    const bool pending = kept == Kept::ByPendingNames;
     if (MeaningOf(status) != Meaning::Went) {
         // A folder in use: opened elsewhere without sharing its deletion (an
         // access denial is no right to delete it, now or at the restart).
@@ -63,8 +64,8 @@ void TreeTally::FolderDone(const Path& path, FolderOutcome& folder, long status,
     above.Add(folder.below);
 }
 
-bool TreeTally::KeepsLastAct(bool lastActLater) {
-    if (!lastActLater || outcome_.left != 0) return false;
+bool TreeTally::KeepsLastAct() {
+    if (outcome_.left != 0) return false;
     outcome_.lastEntry = TreeOutcome::LastEntry::Kept;
     return true;
 }

@@ -93,7 +93,7 @@ struct TreeOutcome {
         TakenOut,           // all moved out; the folders that held them went
         NotTakenOut,        // TakeOut failed for one at least (takeOutError): it stays, left
         StaysWithTheRest,   // something else of the tree stays: they stay where they are, left
-        Kept,               // nothing else stays: kept, with their folders, for FinishTreeRemoval
+        Kept,               // nothing else stays: kept, with their folders, for their caller's last act
     };
     LastEntry lastEntry = LastEntry::NotInTree;
     unsigned long takeOutError = 0;  // NotTakenOut: why, of the first that stays
@@ -119,13 +119,15 @@ public:
     static bool KeptByPendingNames(const FolderOutcome& folder, long status);
 
     // A folder whose walk is over, whose deletion answered status (success: it
-    // went); pending: KeptByPendingNames, and they did not go while it waited.
-    // What stays of it is added to above.
-    void FolderDone(const Path& path, FolderOutcome& folder, long status, bool pending, Leftovers& above);
+    // went); kept: whether only names pending deletion kept it
+    // (KeptByPendingNames), which did not go while it waited. What stays of it
+    // is added to above.
+    enum class Kept { ByAnything, ByPendingNames };
+    void FolderDone(const Path& path, FolderOutcome& folder, long status, Kept kept, Leftovers& above);
 
     // The walk is over and found entries taken out last: whether its last
-    // act waits for its caller (lastActLater, and nothing else stays); then Kept.
-    bool KeepsLastAct(bool lastActLater);
+    // act waits for its caller (nothing else stays); then Kept.
+    bool KeepsLastAct();
 
     // The last act, for each entry found, before any of them is said to stay:
     // the entry is taken out (takeOutNow: 0, or the Windows error that kept it)

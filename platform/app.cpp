@@ -21,6 +21,10 @@ std::string ModulePath() {
     }
 }
 
+// The program's file name up to its first dot, the rest after the first
+// character in lower case ("Uninst.exe" gives "Uninst").
+std::string AppTitle() { return TitleFromModulePath(ModulePath()); }
+
 }  // namespace
 
 bool RestrictDllSearch() {
@@ -62,8 +66,6 @@ void InitApplication() {
     g_appWindow = CreateWindowExA(0, kAppWindowClass, AppTitle().c_str(), WS_POPUP, 0, 0, 0, 0,
                                   nullptr, nullptr, windowClass.hInstance, nullptr);
 }
-
-std::string AppTitle() { return TitleFromModulePath(ModulePath()); }
 
 long long MsSinceProcessCreation() {
     FILETIME created, exited, kernel, user, now;

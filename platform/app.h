@@ -38,10 +38,6 @@ void InitApplication();
 // (what its start took, up to now); -1 when it cannot tell.
 long long MsSinceProcessCreation();
 
-// The program's file name up to its first dot, the rest after the first
-// character in lower case ("Uninst.exe" gives "Uninst").
-std::string AppTitle();
-
 // The message dialog: modal, centred, no icon, one OK button, the application
 // title as caption. Returns when it is closed.
 void ShowMessage(const std::string& text);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/handles.h"
 #include "platform/paths.h"
 #include "platform/posix_deletion.h"
@@ -17,14 +18,6 @@ std::string FullPath(const std::string& path) {
         if (length < buffer.size()) return std::string(buffer.data(), length);
         buffer.resize(length + 1);
     }
-}
-
-std::wstring WidePath(const std::string& path) {
-    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-    const int length = MultiByteToWideChar(codePage, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-    return wide;
 }
 
 bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -63,18 +56,39 @@ std::wstring FoldedWideForm(const std::string& path) {
     return FoldedWide(length > 0 && length < longForm.size() ? std::wstring(longForm.data(), length) : full);
 }
 
-std::wstring FinalPathOf(HANDLE file) {
+std::wstring RealPathOf(HANDLE file) {
     std::vector<wchar_t> buffer(32768);
     const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0 || length >= buffer.size()) return L"";
-    std::wstring path(buffer.data(), length);
+    const std::wstring path(buffer.data(), length);
     // "\\?\C:\x" is "C:\x", "\\?\UNC\server\share" is "\\server\share", as spellings have them.
-    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        path = L"\\\\" + path.substr(8);
-    else if (path.compare(0, 4, L"\\\\?\\") == 0)
-        path = path.substr(4);
-    return FoldedWide(path);
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + path.substr(8);
+    if (path.compare(0, 4, L"\\\\?\\") == 0) return path.substr(4);
+    return path;
+}
+
+std::wstring FinalPathOf(HANDLE file) { return FoldedWide(RealPathOf(file)); }
+
+DWORD AttributesOf(HANDLE file) {
+    FILE_ATTRIBUTE_TAG_INFO info;
+    IO_STATUS_BLOCK status;
+    return NT_SUCCESS(NtQueryInformationFile(file, &status, &info, sizeof info, FileAttributeTagInformation))
+               ? info.FileAttributes
+               : INVALID_FILE_ATTRIBUTES;
+}
+
+bool ShowsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool ShowsFolder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+DWORD NameCountOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileInformationByHandle(file, &info) ? info.nNumberOfLinks : 0;
 }
 
 bool IdentityOf(HANDLE file, FileIdentity& identity) {
@@ -126,10 +140,7 @@ long OpenRelative(HANDLE folder, const std::wstring& name, ACCESS_MASK access, U
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
     IO_STATUS_BLOCK status;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    const NTSTATUS result = NtOpenFile(&handle, access, &attributes, &status, share, options);
-    if (NT_SUCCESS(result)) opened.reset(handle);
-    return result;
+    return NtOpenFile(opened.put(), access, &attributes, &status, share, options);
 }
 
 namespace {

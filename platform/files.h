@@ -12,10 +12,6 @@
 // when the system cannot give one.
 std::string FullPath(const std::string& path);
 
-// path as the ANSI file functions read it (the ANSI code page, or the OEM one
-// after SetFileApisToOEM), for the wide ones.
-std::wstring WidePath(const std::string& path);
-
 // Whether anything (file, folder, link) answers to path.
 bool PathExists(const std::string& path);
 
@@ -31,9 +27,22 @@ std::string FoldedLongForm(const std::string& path);
 // folds wide letters, ending with a backslash; "" when FoldedLongForm gives "".
 std::wstring FoldedWideForm(const std::string& path);
 
-// The path the handle's file or folder is reached by, behind every link, read
-// in wide form and folded as FoldedWideForm folds ("" when it cannot be had).
+// The path the handle's file or folder is reached by, behind every link, as
+// the system spells it in wide form ("C:\..." or "\\server\share\...", without
+// the prefix "\\?\"); "" when it cannot be had. The one reader of a handle's path.
+std::wstring RealPathOf(HANDLE file);
+// The same, folded as FoldedWideForm folds, for comparing with it.
 std::wstring FinalPathOf(HANDLE file);
+
+// What a handle is, as it shows itself: its attributes, in one query
+// (INVALID_FILE_ATTRIBUTES when the system cannot tell), read as a link (a
+// reparse point: junction, symbolic link, mount point), a folder or neither;
+// the same for attributes a listing or a name gave.
+DWORD AttributesOf(HANDLE file);
+bool ShowsLink(DWORD attributes);
+bool ShowsFolder(DWORD attributes);
+// How many names (hard links) the file has; 0 when the system cannot tell.
+DWORD NameCountOf(HANDLE file);
 
 // Which file a handle is. Two forms, for two needs:
 // - FileIdentity, the volume and the file index, tells apart files of any two

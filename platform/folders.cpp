@@ -5,26 +5,10 @@
 
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/handles.h"
 
 bool IsWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
-
-std::string FileApiText(const std::wstring& wide) {
-    if (wide.empty()) return "";
-    const UINT codePage = AreFileApisANSI() ? GetACP() : GetOEMCP();
-    const bool utf8 = codePage == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const int length = static_cast<int>(wide.size());
-    BOOL lossy = FALSE;
-    const int size = WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr,
-                                         utf8 ? nullptr : &lossy);
-    if (size <= 0 || lossy) return "";
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    if (WideCharToMultiByte(codePage, flags, wide.data(), length, narrow.data(), size, nullptr,
-                            utf8 ? nullptr : &lossy) != size || lossy)
-        return "";
-    return narrow;
-}
 
 namespace {
 
@@ -69,24 +53,27 @@ bool IsNamed(const std::wstring& name, const wchar_t* wanted) {
 // A string value of HKLM\key in the 64-bit view (32-bit Windows ignores the
 // flag), read unexpanded; false when absent, empty or of another type.
 bool MachineValue(const wchar_t* key, const wchar_t* name, std::wstring& value) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &opened) != ERROR_SUCCESS)
+    UniqueHKey opened;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, opened.put()) != ERROR_SUCCESS)
         return false;
-    const UniqueHKey owned(opened);
     std::vector<wchar_t> data(32768);
     DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    if (RegGetValueW(opened, nullptr, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+    if (RegGetValueW(opened.get(), nullptr, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
                      data.data(), &size) != ERROR_SUCCESS)
         return false;
     value = data.data();
     return !value.empty();
 }
 
+// Which names a text may refer to: every one the machine sets, or only the
+// Windows folder's (a reference inside what the machine holds).
+enum class Names { Machine, WindowsFolder };
+
 // The system's value of a variable: the Windows folder's, which the system
-// itself says (not the environment); else, when machine is true, a folder
+// itself says (not the environment); else, with Names::Machine, a folder
 // variable's (kFolderVariables) or the machine's variable, read unexpanded.
 // false when the system sets no such variable.
-bool SystemVariable(const std::wstring& name, bool machine, Starter starter, std::wstring& value) {
+bool SystemVariable(const std::wstring& name, Names names, Starter starter, std::wstring& value) {
     if (IsNamed(name, L"SystemRoot") || IsNamed(name, L"windir")) {
         value = SystemWindowsDirectory();
         return !value.empty();
@@ -97,7 +84,7 @@ bool SystemVariable(const std::wstring& name, bool machine, Starter starter, std
         value = windows.substr(0, 2);
         return true;
     }
-    if (!machine) return false;
+    if (names != Names::Machine) return false;
     for (const FolderVariable& variable : kFolderVariables) {
         if (!IsNamed(name, variable.name)) continue;
         const wchar_t* first = starter == Starter::Bits32 ? variable.bits32 : variable.bits64;
@@ -106,9 +93,7 @@ bool SystemVariable(const std::wstring& name, bool machine, Starter starter, std
     return MachineValue(kMachineVariables, name.c_str(), value);
 }
 
-// machine: whether other names than the Windows folder's are read from the
-// machine (whose own references may name only the Windows folder's).
-std::wstring Expanded(const std::wstring& text, bool machine, Starter starter, std::size_t maxChars) {
+std::wstring Expanded(const std::wstring& text, Names names, Starter starter, std::size_t maxChars) {
     std::wstring out;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -121,8 +106,9 @@ std::wstring Expanded(const std::wstring& text, bool machine, Starter starter, s
         const std::size_t close = text.find(L'%', open + 1);
         std::wstring value;
         if (close != std::wstring::npos && close > open + 1 &&
-            SystemVariable(text.substr(open + 1, close - open - 1), machine, starter, value)) {
-            const std::wstring expanded = machine ? Expanded(value, false, starter, maxChars) : value;
+            SystemVariable(text.substr(open + 1, close - open - 1), names, starter, value)) {
+            const std::wstring expanded =
+                names == Names::Machine ? Expanded(value, Names::WindowsFolder, starter, maxChars) : value;
             if (expanded.empty() && !value.empty()) return L"";
             out += expanded;
             at = close + 1;
@@ -139,7 +125,7 @@ std::wstring Expanded(const std::wstring& text, bool machine, Starter starter, s
 }  // namespace
 
 std::wstring SystemExpanded(const std::wstring& text, std::size_t maxChars, Starter starter) {
-    return Expanded(text, true, starter, maxChars);
+    return Expanded(text, Names::Machine, starter, maxChars);
 }
 
 std::vector<std::wstring> MachineFolders() {

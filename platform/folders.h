@@ -12,10 +12,6 @@ inline constexpr char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVe
 // what Wine lacks (and only there).
 bool IsWine();
 
-// wide in the code page the ANSI file functions read, with no best-fit letter
-// standing for another; "" when it cannot be spelled so.
-std::string FileApiText(const std::wstring& wide);
-
 // The machine's Windows folder (never a terminal server's folder of the user's
 // own); "" when the code page cannot spell it.
 std::string WindowsDirectory();

@@ -4,17 +4,20 @@
 #include <algorithm>
 
 LONG RegistryAccessor::OpenKey(const std::string& keyPath, REGSAM access, DWORD options) {
-    HKEY key = nullptr;
-    const LONG status = RegOpenKeyExA(root_, keyPath.c_str(), options, access, &key);
-    if (status == ERROR_SUCCESS) current_.reset(key);
-    return status;
+    return RegOpenKeyExA(root_, keyPath.c_str(), options, access, current_.put());
 }
 
+namespace {
+
+// Registry text as stored: up to the first NUL, or all of size bytes when no
+// NUL ends it (a value may be stored without one).
 std::string TextUpToNul(const char* data, std::size_t size) {
     std::size_t end = 0;
     while (end < size && data[end] != '\0') ++end;
     return std::string(data, end);
 }
+
+}  // namespace
 
 std::string RegistryAccessor::ReadString(const std::string& valueName) const {
     DWORD size = 0;

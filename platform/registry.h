@@ -71,10 +71,6 @@ private:
     UniqueHKey current_;
 };
 
-// Registry text as stored: up to the first NUL, or all of size bytes when no
-// NUL ends it (a value may be stored without one).
-std::string TextUpToNul(const char* data, std::size_t size);
-
 // A user's hive loaded from its file under HKEY_USERS\name, unloaded when this
 // goes, whatever happened meanwhile (every key opened in it must be closed by
 // then). Loading needs the backup and restore privileges enabled.

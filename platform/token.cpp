@@ -6,9 +6,8 @@
 #include <vector>
 
 std::string OwnSid() {
-    HANDLE opened = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return "";
-    UniqueHandle token(opened);
+    UniqueHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return "";
     std::vector<BYTE> buffer(512);
     DWORD size = 0;
     if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size))
@@ -20,9 +19,7 @@ std::string OwnSid() {
 }
 
 HivePrivileges::HivePrivileges() {
-    HANDLE opened = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened)) return;
-    token_.reset(opened);
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token_.put())) return;
     Privileges wanted = {2, {}};
     if (!LookupPrivilegeValueA(nullptr, SE_BACKUP_NAME, &wanted.entries[0].Luid) ||
         !LookupPrivilegeValueA(nullptr, SE_RESTORE_NAME, &wanted.entries[1].Luid))

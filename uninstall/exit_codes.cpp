@@ -14,6 +14,6 @@ unsigned ExitCodeOfRun(RunEnd end, const RunOptions& options, const std::vector<
 
 unsigned ExitCodeOfError(const RunOptions& options) { return options.quiet ? kExitFatalError : kExitShownError; }
 
-unsigned ExitCodeOfNoLock(bool anotherRunHoldsIt, const RunOptions& options) {
-    return anotherRunHoldsIt ? kExitAnotherRunInProgress : ExitCodeOfError(options);
+unsigned ExitCodeOfNoLock(NoLock why, const RunOptions& options) {
+    return why == NoLock::AnotherRunHoldsIt ? kExitAnotherRunInProgress : ExitCodeOfError(options);
 }

@@ -32,4 +32,5 @@ unsigned ExitCodeOfError(const RunOptions& options);
 // A run that did not start since the one-run mutex was not had: another run
 // held it (only a run that shows nothing does not wait for it: 1618), or the
 // mutex could not be trusted (an error, as above).
-unsigned ExitCodeOfNoLock(bool anotherRunHoldsIt, const RunOptions& options);
+enum class NoLock { AnotherRunHoldsIt, Untrusted };
+unsigned ExitCodeOfNoLock(NoLock why, const RunOptions& options);

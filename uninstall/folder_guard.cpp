@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/folders.h"
@@ -99,17 +100,16 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir) {
 }
 
 bool OpenedInstallFolderIsRemovable(const std::string& installDir,
-                                    const std::vector<std::string>& protectedFolders, HANDLE top) {
+                                    const std::vector<std::string>& protectedFolders, const UniqueFile& top) {
     if (installDir.size() >= MAX_PATH || !InstallDirSpellingIsRemovable(installDir, protectedFolders)) return false;
     // Compared in wide form: a long name read through the code page could take
     // a best-fit letter and read as another folder's.
     const std::wstring folded = FoldedWideForm(installDir);
     if (folded.empty()) return false;
     FileIdentity id;
-    const bool opened = top && top != INVALID_HANDLE_VALUE;
     // An opened folder whose identity cannot be told could be any folder; one
     // that is there but could not be opened (held without sharing) as well.
-    if (opened ? !IdentityOf(top, id) : PathExists(installDir)) return false;
+    if (top ? !IdentityOf(top.get(), id) : PathExists(installDir)) return false;
     // Each folder, and each folder above one, asked of the system once: the
     // shell folders' two keys and the profile list name many of them twice,
     // and most share the folders above them (each spelling's long form and
@@ -122,7 +122,7 @@ bool OpenedInstallFolderIsRemovable(const std::string& installDir,
         const std::wstring kept = FoldedWideForm(canonical);
         if (kept.empty()) continue;
         if (IsSameOrInside(kept, folded)) return false;
-        if (!opened) continue;
+        if (!top) continue;
         for (const std::string& above : SelfAndAncestors(canonical)) {
             // Those above it were judged with a folder judged before.
             if (!judged.insert(AsciiFolded(above)).second) break;
@@ -151,8 +151,4 @@ std::string ProgramFilesHolding(const std::string& folded) {
             holding = programFiles;
     }
     return holding;
-}
-
-bool IsInsideProgramFiles(const std::string& installDir) {
-    return !ProgramFilesHolding(FoldedLongForm(installDir)).empty();
 }

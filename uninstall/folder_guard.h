@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/handles.h"
+
 // Folders an installation folder must neither be nor contain: the Windows and
 // system folders, the profiles and Program Files folders, programsDir, every
 // shell folder of the user and of all users as the registry names them
@@ -25,13 +27,7 @@ std::vector<std::string> ProtectedFolders(const std::string& programsDir);
 // protected folder or a folder above one. A folder that is there but could
 // not be opened cannot be judged: false.
 bool OpenedInstallFolderIsRemovable(const std::string& installDir,
-                                    const std::vector<std::string>& protectedFolders, HANDLE top);
-
-// Whether installDir lies below a Program Files folder (ProgramFilesHolding):
-// only there may what is in use wait for deletion at the next restart, and
-// only where the folders' own rights let no one else change its path
-// (restart_rights.h).
-bool IsInsideProgramFiles(const std::string& installDir);
+                                    const std::vector<std::string>& protectedFolders, const UniqueFile& top);
 
 // The Program Files folder that folded (a path in the folded long form) lies
 // below, as the machine's own registry names them (HKLM, which only

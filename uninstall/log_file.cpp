@@ -25,10 +25,9 @@ UniqueFile OpenLogFile(const std::string& path) {
         file.reset(CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr));
         if (!file) return {};
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    const bool plain = GetFileInformationByHandle(file.get(), &info) &&
-                       !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
-                       info.nNumberOfLinks == 1;
+    const DWORD attributes = AttributesOf(file.get());
+    const bool plain = attributes != INVALID_FILE_ATTRIBUTES && !ShowsLink(attributes) && !ShowsFolder(attributes) &&
+                       NameCountOf(file.get()) == 1;
     const std::wstring asked = FoldedWideForm(path);
     if (plain && !asked.empty() && FinalPathOf(file.get()) == asked) return file;
     if (made) DeleteWhenClosed(file.get());  // made behind a link in the path: take it back
@@ -37,10 +36,10 @@ UniqueFile OpenLogFile(const std::string& path) {
 
 }  // namespace
 
-void WriteLog(const std::string& path, const RunLog& log, const std::vector<std::string>& removedFolders) {
+void WriteLog(const std::string& path, const RunLog& log, const std::vector<std::string>& foldersAttempted) {
     const std::string where = CanonicalFolderPath(path);
     if (where.empty()) return;
-    for (const std::string& folder : removedFolders) {
+    for (const std::string& folder : foldersAttempted) {
         const std::string removed = CanonicalFolderPath(folder);
         if (removed.empty() || IsSameOrInside(where, removed)) return;
     }

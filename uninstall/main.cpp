@@ -30,16 +30,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (options.noScreen) log.Line("no one at the screen: the window station is not visible; nothing is shown");
     // Before anything is read, and before the program has a window that would
     // go unanswered while it waits: a run that shows nothing never waits for another run.
-    OneRunLock oneRun = TakeOneRunLock(!ShowsNothing(options));
+    OneRunLock oneRun = TakeOneRunLock(ShowsNothing(options) ? OtherRun::DoNotWait : OtherRun::WaitForIt);
     // Not even the hidden application window where no box is ever shown.
     if (!ShowsNothing(options)) InitApplication();
     UINT exitCode = kExitSuccess;
     Removals removals(log);
     if (oneRun.State() != OneRunState::Taken) {
         log.Line("not run: " + oneRun.Why());
-        const bool anotherRun = oneRun.State() == OneRunState::Busy;
-        if (!anotherRun && !ShowsNothing(options)) ShowErrorBox(oneRun.Why());
-        exitCode = ExitCodeOfNoLock(anotherRun, options);
+        const NoLock why = oneRun.State() == OneRunState::Busy ? NoLock::AnotherRunHoldsIt : NoLock::Untrusted;
+        if (why == NoLock::Untrusted && !ShowsNothing(options)) ShowErrorBox(oneRun.Why());
+        exitCode = ExitCodeOfNoLock(why, options);
     } else {
         try {
             const RunEnd end = RunUninstall(options, log, removals);
@@ -55,7 +55,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         log.Line("time: the whole run until its log is written, from its process's creation: " +
                  std::to_string(MsSinceProcessCreation()) + " ms");
         log.Line("exit code: " + std::to_string(exitCode));
-        WriteLog(logPath, log, removals.RemovedFolders());
+        WriteLog(logPath, log, removals.FoldersAttempted());
     }
     oneRun.Release();
     ExitProgram(exitCode);

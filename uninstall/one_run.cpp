@@ -5,9 +5,10 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-const char kOneRunMutexName[] = "Global\\Tolvane8.Uninstall.OneRun";
-
 namespace {
+
+// The mutex's name. Only administrators and the system may open it.
+const char kOneRunMutexName[] = "Global\\Tolvane8.Uninstall.OneRun";
 
 // Owned by the administrators, opened by nobody else: an unelevated program
 // can neither take nor wait on the mutex of a real run.
@@ -17,11 +18,10 @@ const char kMutexSecurity[] = "O:BAD:(A;;GA;;;SY)(A;;GA;;;BA)";
 // the administrators (or the system); one owned by anybody else was planted.
 bool MadeByAnAdministrator(HANDLE mutex) {
     PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    UniqueLocal descriptor;  // what owner points into
     if (GetSecurityInfo(mutex, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+                        nullptr, nullptr, descriptor.put()) != ERROR_SUCCESS)
         return false;
-    UniqueLocal owned(descriptor);
     return owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
                      IsWellKnownSid(owner, WinLocalSystemSid));
 }
@@ -38,13 +38,12 @@ void OneRunLock::Release() {
     mutex_.reset();
 }
 
-OneRunLock TakeOneRunLock(bool waitForOther) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kMutexSecurity, SDDL_REVISION_1,
-                                                              &descriptor, nullptr))
+OneRunLock TakeOneRunLock(OtherRun otherRun) {
+    UniqueLocal descriptor;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kMutexSecurity, SDDL_REVISION_1, descriptor.put(),
+                                                              nullptr))
         return Untrusted("cannot be made (Windows error " + std::to_string(GetLastError()) + ")");
-    UniqueLocal ownedDescriptor(descriptor);
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.get(), FALSE};
     UniqueHandle mutex(CreateMutexA(&attributes, FALSE, kOneRunMutexName));
     if (!mutex) {
         const DWORD error = GetLastError();
@@ -56,7 +55,7 @@ OneRunLock TakeOneRunLock(bool waitForOther) {
     if (!MadeByAnAdministrator(mutex.get()))
         return Untrusted("was made by a program that is not an administrator's");
     // An abandoned mutex (its run ended while holding it) is ours like a free one.
-    const DWORD waited = WaitForSingleObject(mutex.get(), waitForOther ? INFINITE : 0);
+    const DWORD waited = WaitForSingleObject(mutex.get(), otherRun == OtherRun::WaitForIt ? INFINITE : 0);
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
         return OneRunLock(OneRunState::Taken, std::move(mutex), "");
     if (waited == WAIT_TIMEOUT)

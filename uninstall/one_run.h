@@ -6,9 +6,6 @@
 
 #include "platform/handles.h"
 
-// The mutex's name. Only administrators and the system may open it.
-extern const char kOneRunMutexName[];
-
 enum class OneRunState {
     Taken,     // this run holds the mutex (also when an ended run had left it abandoned)
     Busy,      // another run holds it and this run did not wait
@@ -34,6 +31,7 @@ private:
     std::string why_;
 };
 
-// Takes the mutex: waits for as long as another run holds it, or with
-// waitForOther false, does not wait (Busy).
-OneRunLock TakeOneRunLock(bool waitForOther);
+// Takes the mutex: waits for as long as another run holds it, or does not
+// wait (Busy).
+enum class OtherRun { WaitForIt, DoNotWait };
+OneRunLock TakeOneRunLock(OtherRun otherRun);

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
@@ -186,9 +187,7 @@ bool Pin(const std::string& folder, PinnedFolder& pinned, std::string& why) {
         why = folder + " cannot be opened, " + ErrorText(GetLastError());
         return false;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(pinned.handle.get(), &info) ||
-        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!ShowsFolder(AttributesOf(pinned.handle.get()))) {
         why = folder + " is not a folder";
         return false;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/code_page.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
 #include "platform/paths.h"
@@ -58,33 +59,19 @@ DWORD RenameTo(HANDLE file, const std::wstring& path) {
 }
 
 // The root of the volume the file lies on ("D:\\", or the folder it is mounted
-// at), from its handle; "" when it cannot be had.
+// at), from its handle; "" when it cannot be had, or the code page cannot spell it.
 std::string VolumeRootOf(HANDLE file) {
-    std::vector<char> path(32768);
-    const DWORD length = GetFinalPathNameByHandleA(file, path.data(), static_cast<DWORD>(path.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= path.size()) return "";
-    const std::string plain = WithoutLongPathPrefix(std::string(path.data(), length));
-    std::vector<char> root(plain.size() + 2);
-    if (!GetVolumePathNameA(plain.c_str(), root.data(), static_cast<DWORD>(root.size()))) return "";
-    return root.data();
+    const std::wstring path = RealPathOf(file);
+    if (path.empty()) return "";
+    std::vector<wchar_t> root(path.size() + 2);
+    if (!GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size()))) return "";
+    return FileApiText(root.data());
 }
 
 // The error of a call that failed, never 0 (Wine's MoveFileExW may leave none).
 DWORD ErrorOfFailure() {
     const DWORD error = GetLastError();
     return error ? error : ERROR_GEN_FAILURE;
-}
-
-// The path the file is reached by as the system spells it ("\\?\C:\..." or
-// "\\?\UNC\..."), without that prefix; "" when it cannot be had.
-std::wstring WidePathOf(HANDLE file) {
-    std::vector<wchar_t> buffer(32768);
-    const DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= buffer.size()) return L"";
-    const std::wstring path(buffer.data(), length);
-    return path.compare(0, 4, L"\\\\?\\") == 0 ? path.substr(4) : path;
 }
 
 // The running program's own file, opened by its module path.
@@ -102,12 +89,10 @@ UniqueFile OpenOwnProgramFile() {
 // volume and file index, whatever either is spelt like. The path below it
 // (with a trailing backslash, "" at its top) and the file's name; false when
 // it lies elsewhere or cannot be told.
-bool PlaceBelow(HANDLE file, HANDLE folder, std::wstring& below, std::wstring& name) {
+bool PlaceBelow(const UniqueFile& file, const UniqueFile& folder, std::wstring& below, std::wstring& name) {
     FileIdentity target;
-    if (!file || file == INVALID_HANDLE_VALUE || !folder || folder == INVALID_HANDLE_VALUE ||
-        !IdentityOf(folder, target))
-        return false;
-    const std::wstring full = WidePathOf(file);
+    if (!file || !folder || !IdentityOf(folder.get(), target)) return false;
+    const std::wstring full = RealPathOf(file.get());
     std::wstring path = full;
     for (std::size_t cut = path.find_last_of(L'\\'); cut != std::wstring::npos && cut > 0;
          cut = path.find_last_of(L'\\')) {
@@ -176,7 +161,7 @@ void CannotTell(Uninstaller& found, const std::wstring& name, const std::string&
 
 // The programs one command line starts, as the system would try them: the
 // first candidate that is there decides; one whose place cannot be told is kept by its name.
-void FindNamedBy(HANDLE top, const std::wstring& line, const FileIdentity& own, Uninstaller& found) {
+void FindNamedBy(const UniqueFile& top, const std::wstring& line, const FileIdentity& own, Uninstaller& found) {
     const std::string narrow = FileApiText(line);
     if (narrow.empty()) return CannotTell(found, ProgramFileName(line), "its command line cannot be spelled in the code page");
     for (const std::string& path : ProgramPathCandidates(narrow)) {
@@ -207,7 +192,7 @@ void FindNamedBy(HANDLE top, const std::wstring& line, const FileIdentity& own, 
             continue;
         }
         // The first program that is there is the one started: elsewhere, nothing inside is it.
-        if (!PlaceBelow(file.get(), top, program.folder, program.name)) return;
+        if (!PlaceBelow(file, top, program.folder, program.name)) return;
         // Another name of the running program's file: moved out as the running one is.
         program.running = own.index != 0 && program.identity == own;
         Keep(found, std::move(program),
@@ -240,8 +225,19 @@ bool RootOnlyAdministratorsMayChange(const std::string& root, std::string& why) 
     return false;
 }
 
-}  // namespace
-
+// Moves file (the running program's own, opened with DELETE access; name is its
+// file name) into a new folder that only the system and administrators can
+// change, and leaves the file and that folder for deletion at the next
+// restart. The folder is made anew with a name no one can guess (never one
+// that exists already) on the file's own volume, since a rename cannot cross
+// volumes: in the Windows folder's Temp, or at the root of the file's volume
+// when that is another one, and only where no one but the system and the
+// administrators may change that root (a drive's; refused says why not, and
+// ERROR_ACCESS_DENIED is returned: the file stays where it is). Returns 0 with
+// the new folder in folder, or the Windows error; where the file cannot be
+// left for deletion at the restart, it is moved back and the folder removed
+// (the error is returned). folderStays: 0, or why the folder itself cannot be
+// left for deletion at the restart (it then stays, empty).
 unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder,
                               unsigned long& folderStays, std::string& refused) {
     folderStays = ERROR_SUCCESS;
@@ -269,15 +265,14 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
     if (random.empty()) return ERROR_GEN_FAILURE;
     const std::string asidePath = WithTrailingBackslash(parent) + random;
     const std::wstring aside = WidePath(asidePath);
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdminsOnly, SDDL_REVISION_1, &descriptor, nullptr))
+    UniqueLocal descriptor;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdminsOnly, SDDL_REVISION_1, descriptor.put(), nullptr))
         return GetLastError();
-    UniqueLocal ownedDescriptor(descriptor);
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.get(), FALSE};
     // Fails on a folder that exists already: nothing someone else made is used.
     if (!CreateDirectoryW(aside.c_str(), &attributes)) return GetLastError();
     const std::wstring moved = aside + L"\\" + name;
-    const std::wstring original = WidePathOf(file);
+    const std::wstring original = RealPathOf(file);
     if (original.empty()) {
         const DWORD error = GetLastError();
         RemoveDirectoryW(aside.c_str());
@@ -299,6 +294,8 @@ unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string
         folderStays = ErrorOfFailure();
     return ERROR_SUCCESS;
 }
+
+}  // namespace
 
 bool Uninstaller::Running() const {
     for (const EntryProgram& program : programs)
@@ -332,13 +329,13 @@ unsigned long UninstallerTakenOutLast::TakeOut(HANDLE file, const std::wstring& 
     return DeleteWhenClosed(file);
 }
 
-Uninstaller FindUninstaller(HANDLE top, const std::vector<std::wstring>& commandLines) {
+Uninstaller FindUninstaller(const UniqueFile& top, const std::vector<std::wstring>& commandLines) {
     Uninstaller found;
     const UniqueFile own = OpenOwnProgramFile();
     EntryProgram running;
     running.running = true;
     if (!own || !IdentityOf(own.get(), running.identity)) running.identity = FileIdentity();
-    if (running.identity.index != 0 && PlaceBelow(own.get(), top, running.folder, running.name))
+    if (running.identity.index != 0 && PlaceBelow(own, top, running.folder, running.name))
         Keep(found, running, "the program the uninstall entry starts: this one, from inside the installation folder");
     for (const std::wstring& line : commandLines) FindNamedBy(top, line, running.identity, found);
     return found;

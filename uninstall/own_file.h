@@ -12,22 +12,6 @@
 #include "cleanup/dir_tree.h"
 #include "platform/files.h"
 
-// Moves file (the running program's own, opened with DELETE access; name is its
-// file name) into a new folder that only the system and administrators can
-// change, and leaves the file and that folder for deletion at the next
-// restart. The folder is made anew with a name no one can guess (never one
-// that exists already) on the file's own volume, since a rename cannot cross
-// volumes: in the Windows folder's Temp, or at the root of the file's volume
-// when that is another one, and only where no one but the system and the
-// administrators may change that root (a drive's; refused says why not, and
-// ERROR_ACCESS_DENIED is returned: the file stays where it is). Returns 0 with
-// the new folder in folder, or the Windows error; where the file cannot be
-// left for deletion at the restart, it is moved back and the folder removed
-// (the error is returned). folderStays: 0, or why the folder itself cannot be
-// left for deletion at the restart (it then stays, empty).
-unsigned long SetOwnFileAside(HANDLE file, const std::wstring& name, std::string& folder,
-                              unsigned long& folderStays, std::string& refused);
-
 // A program the product's uninstall entry starts, as a removal of the
 // installation folder keeps it: at the name the entry gives, below that folder.
 struct EntryProgram {
@@ -55,7 +39,7 @@ struct Uninstaller {
 // variable the machine does not set, a relative path, a name the code page
 // cannot spell, a file that cannot be opened for any reason but its absence),
 // every file of that program's file name inside the folder is kept.
-Uninstaller FindUninstaller(HANDLE top, const std::vector<std::wstring>& commandLines);
+Uninstaller FindUninstaller(const UniqueFile& top, const std::vector<std::wstring>& commandLines);
 
 // The uninstaller as the entries a tree removal takes out last (dir_tree.h):
 // taken out, the running program's own file is set aside as above, and

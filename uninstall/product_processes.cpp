@@ -32,16 +32,17 @@ std::string ImagePathOf(HANDLE process) {
     return std::string(buffer.data(), size);
 }
 
-}  // namespace
-
-// The process ends with the code it has, STILL_ACTIVE (259) while it runs: the
-// code the product's programs end with when the uninstaller ends them, and so
-// what a program or script waiting on one of them sees.
+// Ends a process opened with PROCESS_TERMINATE (and PROCESS_QUERY_LIMITED_INFORMATION,
+// to read the exit code it ends with), as the run ends each of the product's
+// programs; whether it was ended. It ends with the code it has, STILL_ACTIVE
+// (259) while it runs: what a program or script waiting on one of them sees.
 bool EndProcess(HANDLE process) {
     DWORD exitCode = 0;
     GetExitCodeProcess(process, &exitCode);
     return TerminateProcess(process, exitCode) != 0;
 }
+
+}  // namespace
 
 WindowOwnerEnd TerminateByWindowClass(const std::string& className) {
     WindowOwnerEnd end;

@@ -12,11 +12,6 @@ class RunLog;
 // ended; logs each (image, process id). Only for a folder the guard passed.
 void EndProcessesInside(const std::string& installDir, unsigned long pauseMs, RunLog& log);
 
-// Ends a process opened with PROCESS_TERMINATE (and PROCESS_QUERY_LIMITED_INFORMATION,
-// to read the exit code it ends with: the one it has, STILL_ACTIVE while it runs),
-// as the run ends each of the product's programs; whether it was ended.
-bool EndProcess(HANDLE process);
-
 // How the owner of the first top-level window of a class fared.
 struct WindowOwnerEnd {
     enum Outcome {

@@ -1,6 +1,7 @@
 // Removing a folder or a shortcut of the product (product_traces.h).
 #include "uninstall/product_traces.h"
 
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "uninstall/folder_paths.h"
@@ -22,19 +23,6 @@ bool ReachedAsSpelled(HANDLE top, const std::string& path) {
     return IsReachedAsSpelled(FinalPathOf(top), FoldedWideForm(path), profiles);
 }
 
-// A name of the file system as a line of the log may hold it: in the code
-// page, never by a best-fit letter (which could read as a separator or another
-// name); a character the code page lacks is a question mark.
-std::string LogSpelling(const std::wstring& path) {
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()),
-                                         nullptr, 0, "?", nullptr);
-    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), static_cast<int>(path.size()), text.data(),
-                            size, "?", nullptr);
-    return text;
-}
-
 }  // namespace
 
 ProductFolder OpenProductFolder(const std::string& dir, const TopGuard& guard) {
@@ -44,16 +32,16 @@ ProductFolder OpenProductFolder(const std::string& dir, const TopGuard& guard) {
     // A link at the top itself is the walk's to remove (as itself, never followed):
     // only the place it is reached at counts, and on Windows its handle is the link.
     folder.throughLink = folder.top.handle && !ReachedAsSpelled(folder.top.handle.get(), dir);
-    folder.refused = !folder.throughLink && guard && !guard(folder.top.handle.get());
+    folder.refused = !folder.throughLink && guard && !guard(folder.top.handle);
     return folder;
 }
 
 ProductFolderRemoval::ProductFolderRemoval(InUse inUse, Removals& removals, const Uninstaller* uninstaller)
-    : mayDefer_(inUse == InUse::MayWaitForRestart), removals_(removals) {
+    : inUse_(inUse), removals_(removals) {
     if (uninstaller) rules_.takenOutLast = &uninstaller_.emplace(*uninstaller);
-    rules_.lastActLater = true;
     rules_.mayWaitForRestart = [this](const std::wstring& belowTop) {
-        if (!mayDefer_) return false;
+        // Outside Program Files nothing ever may: no reason is worth a line.
+        if (!rights_ || !rights_->InProgramFiles()) return false;
         std::string why;
         if (rights_ && rights_->Allow(belowTop, why)) return true;
         if (notScheduled_.empty()) notScheduled_ = why;
@@ -61,11 +49,11 @@ ProductFolderRemoval::ProductFolderRemoval(InUse inUse, Removals& removals, cons
     };
 }
 
-void ProductFolderRemoval::First(ProductFolder folder) {
+void ProductFolderRemoval::RemoveAllButTheUninstaller(ProductFolder folder) {
     dir_ = folder.dir;
-    removals_.RemovesFolder(dir_);
+    removals_.Attempts(dir_);
     if (folder.throughLink) return removals_.Add(LeaveProductFolder(folder, kThroughLink));
-    rights_.emplace(mayDefer_ ? dir_ : std::string());
+    if (inUse_ == InUse::MayWaitForRestart) rights_.emplace(dir_);
     report_ = RemoveDirTree(std::move(folder.top), rules_);
     if (!notScheduled_.empty())
         notes_.push_back(dir_ + ": what is in use there is not left for deletion at the next restart, since " +
@@ -83,10 +71,10 @@ bool ProductFolderRemoval::UninstallerWaits() const {
     return report_.lastEntry == TreeRemovalReport::LastEntry::Kept;
 }
 
-void ProductFolderRemoval::Last() {
+void ProductFolderRemoval::TakeOutTheUninstaller() {
     if (!UninstallerWaits()) return;
     const bool somethingElseStays = AnyLeft(removals_.All());
-    FinishTreeRemoval(report_, rules_, somethingElseStays ? LastAct::Stays : LastAct::TakeOut);
+    FinishTreeRemoval(report_, somethingElseStays ? LastAct::Stays : LastAct::TakeOut);
     AddOutcome(somethingElseStays ? "kept with the program the uninstall entry starts, since something else of "
                                     "the product stays"
                                   : "");
@@ -148,15 +136,14 @@ Removal DeleteShortcut(const std::string& path) {
         UniqueFile file(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        BY_HANDLE_FILE_INFORMATION info;
+        const DWORD attributes = file ? AttributesOf(file.get()) : INVALID_FILE_ATTRIBUTES;
         if (!file) {
             error = GetLastError();
         } else if (!ReachedAsSpelled(file.get(), path)) {
             // On Windows a link at the shortcut's own name opens as itself, and is
             // reached where it is spelled: only a link above it, or one Wine follows, leads here.
             return LeftBecause(path, kThroughLink);
-        } else if (!GetFileInformationByHandle(file.get(), &info) ||
-                   (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        } else if (attributes == INVALID_FILE_ATTRIBUTES || ShowsFolder(attributes)) {
             error = ERROR_DIRECTORY;
         } else {
             error = DeleteWhenClosed(file.get());

@@ -28,39 +28,41 @@ struct ProductFolder {
     // sought, its tree walked. One reached through a link is left by its removal.
     bool Own() const { return !throughLink && !refused; }
 };
-using TopGuard = std::function<bool(HANDLE top)>;
+using TopGuard = std::function<bool(const UniqueFile& top)>;
 ProductFolder OpenProductFolder(const std::string& dir, const TopGuard& guard = {});
 
-// What is in use in a folder of the product: it stays, or it may wait for
-// deletion at the next restart, where the folders' rights allow it (restart_rights.h).
+// What is in use in a folder of the product, as its kind has it: it stays, or
+// it may wait for deletion at the next restart where RestartRights allows it
+// (restart_rights.h: inside Program Files, with no one else able to change a
+// folder on its path), which alone decides.
 enum class InUse { Stays, MayWaitForRestart };
 
 // Removes a folder of the product with the tree walk, from the handle it was
 // opened by, in two acts; one reached through a link is left. With an
-// uninstaller (the programs the product's uninstall entry starts, own_file.h):
-// found inside at the names the entry gives, First leaves them where they are, with the folders
-// that hold it, and Last, once the rest of the run is over, takes it out (set
-// aside when it is the running program, deleted otherwise) and removes those
-// folders, but only when nothing among removals is left. Where something else
-// of the folder stays, or the uninstaller is not inside, First does the whole
-// removal. Each act adds to removals what became of the folder once it is done
-// with it (and, first, of the folder made for the running program's file when
-// that stays), with the lines that explain it; and the folder as one the log
-// must never be written inside.
+// uninstaller (the programs the product's uninstall entry starts, own_file.h),
+// found inside at the names the entry gives: RemoveAllButTheUninstaller leaves
+// it where it is, with the folders that hold it, where nothing else of the
+// folder stays; TakeOutTheUninstaller, once the rest of the run is over, takes
+// it out (set aside when it is the running program, deleted otherwise) and
+// removes those folders, but only when nothing among removals is left.
+// Otherwise the first act is the whole removal. Each act adds to removals what
+// became of the folder once it is done with it (and, first, of the folder
+// made for the running program's file when that stays), with the lines that
+// explain it; and the folder as one the log must never be written inside.
 class ProductFolderRemoval {
 public:
     ProductFolderRemoval(InUse inUse, Removals& removals, const Uninstaller* uninstaller = nullptr);
     ProductFolderRemoval(const ProductFolderRemoval&) = delete;
     ProductFolderRemoval& operator=(const ProductFolderRemoval&) = delete;
-    void First(ProductFolder folder);
-    // Whether First left the uninstaller for Last.
+    void RemoveAllButTheUninstaller(ProductFolder folder);
+    // Whether the first act left the uninstaller for the second.
     bool UninstallerWaits() const;
-    void Last();
+    void TakeOutTheUninstaller();
 
 private:
     void AddOutcome(const std::string& kept);
 
-    bool mayDefer_;
+    InUse inUse_;
     Removals& removals_;
     std::vector<std::string> notes_;  // the lines that explain the folder's outcome, until it is added
     std::optional<UninstallerTakenOutLast> uninstaller_;
@@ -71,12 +73,11 @@ private:
     std::string dir_;
 };
 
-// Both acts at once, for a folder that nothing else waits for.
-inline void RemoveProductFolder(const std::string& dir, InUse inUse, Removals& removals,
-                                const Uninstaller* uninstaller = nullptr) {
-    ProductFolderRemoval removal(inUse, removals, uninstaller);
-    removal.First(OpenProductFolder(dir));
-    removal.Last();
+// A folder of the product that nothing else waits for, with no uninstaller in
+// it: both acts at once.
+inline void RemoveProductFolder(const std::string& dir, InUse inUse, Removals& removals) {
+    ProductFolderRemoval removal(inUse, removals);
+    removal.RemoveAllButTheUninstaller(OpenProductFolder(dir));
 }
 
 // A folder of the product that is not removed (why says why): left when it is

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/handles.h"

@@ -62,10 +62,6 @@ void Removals::Add(Removal removal) {
     all_.push_back(std::move(removal));
 }
 
-void Removals::Add(std::vector<Removal> removals) {
-    for (Removal& removal : removals) Add(std::move(removal));
-}
-
 bool AnyLeft(const std::vector<Removal>& removals) { return AnyIn(removals, Removal::State::Left); }
 
 bool AnyScheduled(const std::vector<Removal>& removals) { return AnyIn(removals, Removal::State::Scheduled); }

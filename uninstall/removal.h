@@ -45,16 +45,16 @@ class Removals {
 public:
     explicit Removals(RunLog& log) : log_(log) {}
     void Add(Removal removal);
-    void Add(std::vector<Removal> removals);
     const std::vector<Removal>& All() const { return all_; }
 
-    void RemovesFolder(const std::string& folder) { removedFolders_.push_back(folder); }
-    const std::vector<std::string>& RemovedFolders() const { return removedFolders_; }
+    // A folder the run tries to remove, whether it goes or not.
+    void Attempts(const std::string& folder) { foldersAttempted_.push_back(folder); }
+    const std::vector<std::string>& FoldersAttempted() const { return foldersAttempted_; }
 
 private:
     RunLog& log_;
     std::vector<Removal> all_;
-    std::vector<std::string> removedFolders_;
+    std::vector<std::string> foldersAttempted_;
 };
 
 bool AnyLeft(const std::vector<Removal>& removals);

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
@@ -89,11 +90,11 @@ UniqueLocal StandIn(const std::wstring& folder) {
             break;
         }
     }
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (chosen.empty() ||
-        !ConvertStringSecurityDescriptorToSecurityDescriptorA(chosen.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
-        return UniqueLocal();
-    return UniqueLocal(descriptor);
+    UniqueLocal descriptor;
+    if (!chosen.empty())
+        ConvertStringSecurityDescriptorToSecurityDescriptorA(chosen.c_str(), SDDL_REVISION_1, descriptor.put(),
+                                                             nullptr);
+    return descriptor;
 }
 
 std::vector<std::wstring> NamesOf(const std::wstring& path) {
@@ -108,8 +109,8 @@ std::vector<std::wstring> NamesOf(const std::wstring& path) {
     return names;
 }
 
-}  // namespace
-
+// The descriptor's owner and DACL in the portable form the judgement reads
+// (folder_rights.h): each account told apart, each entry's kind, flags and mask.
 FolderRights RightsOf(PSECURITY_DESCRIPTOR descriptor) {
     FolderRights rights;
     PSID owner = nullptr;
@@ -144,6 +145,9 @@ FolderRights RightsOf(PSECURITY_DESCRIPTOR descriptor) {
     return rights;
 }
 
+}  // namespace
+
+
 bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, std::string& why) {
     return OnlyAdministratorsMayChange(RightsOf(descriptor), why);
 }
@@ -151,15 +155,13 @@ bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, std::string& w
 bool FolderOnlyAdministratorsMayChange(HANDLE folder, const std::wstring& path, std::string& why) {
     UniqueLocal descriptor = StandIn(path);
     if (!descriptor) {
-        PSECURITY_DESCRIPTOR own = nullptr;
         const DWORD error = GetSecurityInfo(folder, SE_FILE_OBJECT,
                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                                            nullptr, nullptr, nullptr, &own);
+                                            nullptr, nullptr, nullptr, descriptor.put());
         if (error != ERROR_SUCCESS) {
             why = "its rights cannot be read, Windows error " + std::to_string(error);
             return false;
         }
-        descriptor.reset(own);
     }
     return OnlyAdministratorsMayChange(descriptor.get(), why);
 }
@@ -197,9 +199,8 @@ bool RestartRights::Allow(const std::wstring& belowTop, std::string& why) const 
             why = named + " cannot be opened, Windows error " + std::to_string(RtlNtStatusToDosError(status));
             return false;
         }
-        BY_HANDLE_FILE_INFORMATION info;
-        if (!GetFileInformationByHandle(folder.get(), &info) ||
-            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const DWORD attributes = AttributesOf(folder.get());
+        if (attributes == INVALID_FILE_ATTRIBUTES || ShowsLink(attributes)) {
             why = named + " is a link";
             return false;
         }

@@ -9,11 +9,7 @@
 
 #include "uninstall/folder_rights.h"
 
-// The descriptor's owner and DACL in the portable form the judgement reads
-// (folder_rights.h): each account told apart, each entry's kind, flags and mask.
-FolderRights RightsOf(PSECURITY_DESCRIPTOR descriptor);
-
-// The judgement of folder_rights.h on the descriptor (RightsOf): whether it
+// The judgement of folder_rights.h on the descriptor: whether it
 // lets no one but the system, the administrators and TrustedInstaller change
 // what it guards; why says what fails ("" when nothing does).
 bool OnlyAdministratorsMayChange(PSECURITY_DESCRIPTOR descriptor, std::string& why);
@@ -29,6 +25,9 @@ bool FolderOnlyAdministratorsMayChange(HANDLE folder, const std::wstring& path, 
 class RestartRights {
 public:
     explicit RestartRights(const std::string& top);
+    // Whether top lies below a Program Files folder (ProgramFilesHolding,
+    // folder_guard.h): elsewhere nothing may ever wait, and Allow refuses all.
+    bool InProgramFiles() const { return !programFiles_.empty(); }
     // Whether the entry belowTop (a path relative to top, "" for top itself)
     // may wait for the next restart; why says why not, naming no folder below top.
     bool Allow(const std::wstring& belowTop, std::string& why) const;

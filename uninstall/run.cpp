@@ -9,6 +9,7 @@
 
 #include "cleanup/registry_ops.h"
 #include "platform/app.h"
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
@@ -218,7 +219,7 @@ void RemoveInfoFile(RunLog& log, Removals& removals) {
 // for the programs ended and the folder removed.
 ProductFolder JudgeInstallationFolder(const Installation& installation, RunLog& log) {
     const StepTimer timer(log, "judging the installation folder");
-    return OpenProductFolder(installation.installDir, [&](HANDLE top) {
+    return OpenProductFolder(installation.installDir, [&](const UniqueFile& top) {
         return OpenedInstallFolderIsRemovable(installation.installDir, ProtectedFolders(installation.programsDir), top);
     });
 }
@@ -247,24 +248,25 @@ std::optional<Uninstaller> UninstallerOf(const ProductFolder& folder, RunLog& lo
     } else if (!command.empty()) {
         lines.push_back(command);
     }
-    Uninstaller found = FindUninstaller(folder.top.handle.get(), lines);
+    Uninstaller found = FindUninstaller(folder.top.handle, lines);
     for (const std::string& told : found.told) log.Line(told);
     if (found.programs.empty()) return std::nullopt;
     return found;
 }
 
-// What is in use there waits for the next restart only inside Program Files:
-// the deletion then runs as the system, by a path that no unelevated program
-// may be able to swap for a link meanwhile. The program the uninstall entry
-// starts stays there until the end of the run (TakeOutUninstaller).
+// What is in use there may wait for the next restart, where the folders'
+// rights allow it (RestartRights: only inside Program Files, by a path that no
+// unelevated program may be able to swap for a link meanwhile). The program
+// the uninstall entry starts stays there until the end of the run
+// (TakeOutUninstaller).
 void RemoveInstallationFolder(ProductFolder folder, std::optional<ProductFolderRemoval>& removal, RunLog& log,
                               Removals& removals) {
     const StepTimer timer(log, "removing the installation folder");
     if (folder.refused) return removals.Add(LeaveProductFolder(folder, kNotOwnFolder));
     const std::optional<Uninstaller> uninstaller = folder.Own() ? UninstallerOf(folder, log) : std::nullopt;
-    const InUse inUse = IsInsideProgramFiles(folder.dir) ? InUse::MayWaitForRestart : InUse::Stays;
     // One reached through a link is left by the removal, which says so.
-    removal.emplace(inUse, removals, uninstaller ? &*uninstaller : nullptr).First(std::move(folder));
+    removal.emplace(InUse::MayWaitForRestart, removals, uninstaller ? &*uninstaller : nullptr)
+        .RemoveAllButTheUninstaller(std::move(folder));
 }
 
 // The program the uninstall entry starts, and the folders that hold it, once
@@ -272,7 +274,7 @@ void RemoveInstallationFolder(ProductFolder folder, std::optional<ProductFolderR
 void TakeOutUninstaller(std::optional<ProductFolderRemoval>& removal, RunLog& log) {
     if (!removal || !removal->UninstallerWaits()) return;
     const StepTimer timer(log, "taking out the uninstaller");
-    removal->Last();
+    removal->TakeOutTheUninstaller();
 }
 
 // An empty or relative shell folder would aim these at the current drive.

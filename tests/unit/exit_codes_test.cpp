@@ -71,10 +71,10 @@ TEST(NoLockExitCodes, AreAnotherRunInProgressOrAnError) {
     RunOptions quiet;
     quiet.quiet = true;
     quiet.ask = false;
-    EXPECT_EQ(ExitCodeOfNoLock(true, quiet), 1618u);
-    EXPECT_EQ(ExitCodeOfNoLock(true, RunOptions{}), 1618u);
-    EXPECT_EQ(ExitCodeOfNoLock(false, quiet), 1603u);
-    EXPECT_EQ(ExitCodeOfNoLock(false, RunOptions{}), 1u);
+    EXPECT_EQ(ExitCodeOfNoLock(NoLock::AnotherRunHoldsIt, quiet), 1618u);
+    EXPECT_EQ(ExitCodeOfNoLock(NoLock::AnotherRunHoldsIt, RunOptions{}), 1618u);
+    EXPECT_EQ(ExitCodeOfNoLock(NoLock::Untrusted, quiet), 1603u);
+    EXPECT_EQ(ExitCodeOfNoLock(NoLock::Untrusted, RunOptions{}), 1u);
 }
 
 }  // namespace

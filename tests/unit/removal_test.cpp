@@ -77,7 +77,8 @@ TEST(Removals, CountOnlyWhatWasAddedInTheOrderAdded) {
     Removals removals(log);
     log.Line("C:\\a: left, Windows error 5");
     EXPECT_FALSE(AnyLeft(removals.All()));
-    removals.Add({RemovalOf("C:\\b", true, false, 0), ScheduledForRestart("C:\\c")});
+    removals.Add(RemovalOf("C:\\b", true, false, 0));
+    removals.Add(ScheduledForRestart("C:\\c"));
     ASSERT_EQ(removals.All().size(), 2u);
     EXPECT_EQ(removals.All()[0].target, "C:\\b");
     EXPECT_EQ(removals.All()[1].target, "C:\\c");

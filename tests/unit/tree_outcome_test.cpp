@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cleanup/last_entry.h"
 #include "cleanup/tree_outcome.h"
 #include "tests/support/test_names.h"
 
@@ -48,8 +49,7 @@ struct Caller {
     std::vector<std::wstring> refuses;         // below the top: what the question refuses
     std::vector<std::wstring> cannotSchedule;  // full paths whose scheduling fails
     bool pendingGo = false;                    // names pending deletion go while their folder waits
-    bool lastActLater = false;
-    bool takeOut = true;                       // the caller's own last act takes the entries out
+    bool takeOut = true;                       // the caller's last act takes the entries out
     unsigned long takeOutError = 0;
     std::vector<std::wstring> failing;         // full paths of the entries whose taking out fails (none: all)
 };
@@ -80,10 +80,10 @@ Caller TakeOutFails(unsigned long error, std::vector<std::wstring> failing = {})
     c.failing = std::move(failing);
     return c;
 }
-Caller LastActLater(bool takeOut) {
+// The caller keeps them where they are (something else of what it removes stays).
+Caller KeepsThem() {
     Caller c;
-    c.lastActLater = true;
-    c.takeOut = takeOut;
+    c.takeOut = false;
     return c;
 }
 
@@ -95,7 +95,7 @@ struct Want {
     long firstStatus;
     Paths waited = {};          // folders that waited for names pending deletion
     LastEntry lastEntry = LastEntry::NotInTree;
-    bool kept = false;          // the last act waited for its caller
+    bool kept = false;          // the last act waited for its caller (nothing else of the tree stayed)
     int unnamedLeft = 0;        // left beyond the named
 };
 
@@ -146,99 +146,88 @@ public:
                 break;
             case Kind::Last:
                 folder.outcome.holdsLast = true;
-                last_.push_back({path, folder.path});
+                last_.Hold({}, BelowTop(folder.path), step.name);
+                ++found_;
                 break;
             case Kind::Done: {
                 Folder done = std::move(stack_.back());
                 stack_.pop_back();
+                Leftovers& above = stack_.empty() ? stays_ : stack_.back().outcome.below;
+                done.status = step.status;
                 if (done.outcome.holdsLast) {
-                    // Waits, as the walk's held folders do, for the last act,
-                    // after the held folders it holds (those one level down).
-                    if (!stack_.empty()) stack_.back().outcome.holdsLast = true;
-                    done.status = step.status;
-                    done.depth = stack_.size();
-                    for (Folder& below : held_)
-                        if (below.parent == kNoParent && below.depth == done.depth + 1) below.parent = held_.size();
-                    held_.push_back(std::move(done));
+                    std::wstring belowTop = BelowTop(done.path);
+                    last_.HoldFolder(std::move(done), std::move(belowTop), stack_.size(),
+                                     stack_.empty() ? nullptr : &stack_.back().outcome);
                 } else {
-                    Remove(done, step.status, stack_.empty() ? stays_ : stack_.back().outcome.below);
+                    Remove(done, Of(done.path), above);
                 }
                 break;
             }
         }
     }
 
-    // The end of the walk, and the caller's last act when it waits for one.
+    // The end of the walk, and its caller's last act when it waits for one.
     void End() {
         ASSERT_TRUE(stack_.empty()) << "a case's steps end with the top done";
-        if (held_.empty()) return;
-        kept = tally_->KeepsLastAct(caller_.lastActLater);
+        if (!last_.Found()) return;
+        kept = tally_->KeepsLastAct();
         if (kept) {
             EXPECT_EQ(outcome.lastEntry, LastEntry::Kept);
         }
-        DoLastAct(kept && !caller_.takeOut ? LastAct::Stays : LastAct::TakeOut);
+        last_.Act(
+            kept && caller_.takeOut ? LastAct::TakeOut : LastAct::Stays, *tally_, kTop + L"\\", stays_,
+            [&](Nothing&, const std::wstring& belowTop, const std::wstring& name) {
+                ++takeOuts;
+                const std::wstring path = kTop + L"\\" + belowTop + name;
+                const bool fails = caller_.failing.empty() || Has(caller_.failing, path);
+                return fails ? caller_.takeOutError : 0;
+            },
+            [&](Folder& held, const TreeTally::Path& path, Leftovers& above) {
+                // A folder that still holds an entry, or a folder that stays, is not empty.
+                if (held.outcome.below.left) held.status = kDirNotEmpty;
+                Remove(held, path, above);
+            });
     }
 
     TreeOutcome outcome;
     Paths asked, scheduled, waited;
     int takeOuts = 0;
     bool kept = false;
-    std::size_t Found() const { return last_.size(); }
+    std::size_t Found() const { return found_; }
 
 private:
-    static constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
     struct Folder {
         std::wstring path;
         FolderOutcome outcome = {};
-        long status = 0;  // a held folder's deletion, once the entries in it went
-        std::size_t depth = 0;
-        std::size_t parent = kNoParent;
+        long status = 0;  // what its deletion answers (a held folder's: once the entries in it went)
     };
-    struct Entry {
-        std::wstring path;
-        std::wstring folder;
-    };
+    struct Nothing {};  // what the fake holds of an entry: no handle
+
+    static std::wstring BelowTop(const std::wstring& path) {
+        return path.size() > kTop.size() ? path.substr(kTop.size() + 1) + L"\\" : std::wstring();
+    }
 
     static TreeTally::Path Of(const std::wstring& path) {
         return [path] { return path; };
     }
 
-    void Remove(Folder& folder, long status, Leftovers& above) {
+    void Remove(Folder& folder, const TreeTally::Path& path, Leftovers& above) {
+        long status = folder.status;
         const bool pending = TreeTally::KeptByPendingNames(folder.outcome, status);
         if (pending) {
             waited.push_back(folder.path);
             if (caller_.pendingGo) status = 0;
         }
-        tally_->FolderDone(Of(folder.path), folder.outcome, status, pending, above);
-    }
-
-    void DoLastAct(LastAct act) {
-        std::vector<TreeTally::LastTry> tries;
-        for (const Entry& entry : last_)
-            tries.push_back(tally_->TakeOutLast(act, [&] {
-                ++takeOuts;
-                const bool fails = caller_.failing.empty() || Has(caller_.failing, entry.path);
-                return fails ? caller_.takeOutError : 0;
-            }));
-        for (std::size_t i = 0; i < last_.size(); ++i) {
-            Folder* holder = nullptr;
-            for (Folder& held : held_)
-                if (held.path == last_[i].folder) holder = &held;
-            ASSERT_NE(holder, nullptr) << "an entry's folder is held";
-            tally_->LastStays(tries[i], Of(last_[i].path), holder->outcome.below);
-        }
-        // A folder that still holds an entry, or a folder that stays, is not empty.
-        for (std::size_t i = 0; i < held_.size(); ++i)
-            Remove(held_[i], held_[i].outcome.below.left ? kDirNotEmpty : held_[i].status,
-                   held_[i].parent == kNoParent ? stays_ : held_[held_[i].parent].outcome.below);
+        tally_->FolderDone(path, folder.outcome, status,
+                           pending ? TreeTally::Kept::ByPendingNames : TreeTally::Kept::ByAnything, above);
     }
 
     const Caller& caller_;
     RestartQuestion question_;
     std::optional<TreeTally> tally_;
     std::vector<Folder> stack_;
-    std::vector<Folder> held_;  // each after the held folders it holds
-    std::vector<Entry> last_;
+    LastEntries<Nothing, Folder> last_;
+    std::size_t found_ = 0;
     Leftovers stays_;
 };
 
@@ -357,10 +346,11 @@ INSTANTIATE_TEST_SUITE_P(
         TallyCase{"onlyTheFirstTenLeftAreNamed", TwelveReadOnlyFiles(), Allows(),
                   {{}, {}, TenOfThem(), kAccessDenied, {}, LastEntry::NotInTree, false, 3}},
 
-        // The entry taken out last goes after everything else, and the folders holding it after it.
-        TallyCase{"lastTakenOutThenItsFolders", LastInSub(), Allows(), {{}, {}, {}, 0, {}, LastEntry::TakenOut}},
+        // The entry taken out last goes after everything else, its caller's
+        // last act, and the folders holding it after it.
+        TallyCase{"lastTakenOutThenItsFolders", LastInSub(), Allows(), {{}, {}, {}, 0, {}, LastEntry::TakenOut, true}},
         TallyCase{"lastAtTheTopTakenOut", {ListedAll(), Last(L"u.exe"), Done()}, Allows(),
-                  {{}, {}, {}, 0, {}, LastEntry::TakenOut}},
+                  {{}, {}, {}, 0, {}, LastEntry::TakenOut, true}},
         // Where something else stays, it stays with it, left even when in use, never tried.
         TallyCase{"lastStaysWithTheRest", LastInSub({Stays(L"r", kAccessDenied)}), Allows(),
                   {{}, {}, {L"T\\r", L"T\\sub\\u.exe", L"T\\sub", L"T"}, kAccessDenied, {},
@@ -369,24 +359,20 @@ INSTANTIATE_TEST_SUITE_P(
         // (the program its caller keeps in place; its deletion was never tried).
         TallyCase{"lastNotTakenOutIsLeft", LastInSub(), TakeOutFails(kWindowsSharingViolation),
                   {{}, {}, kLastAndItsFolders, nt_status::FromWindowsError(kWindowsSharingViolation), {},
-                   LastEntry::NotTakenOut}},
-        TallyCase{"lastActWaitsForItsCaller", LastInSub(), LastActLater(true),
-                  {{}, {}, {}, 0, {}, LastEntry::TakenOut, true}},
-        TallyCase{"lastActWaitsThenStays", LastInSub(), LastActLater(false),
+                   LastEntry::NotTakenOut, true}},
+        // The caller keeps it in place: it stays with its folders, left.
+        TallyCase{"lastActWaitsThenStays", LastInSub(), KeepsThem(),
                   {{}, {}, kLastAndItsFolders, kDirNotEmpty, {}, LastEntry::StaysWithTheRest, true}},
         // Several entries: each folder that holds one goes after the entries and folders it holds.
         TallyCase{"lastInThreePlacesAllTakenOut", LastInThreePlaces(), Allows(),
-                  {{}, {}, {}, 0, {}, LastEntry::TakenOut}},
+                  {{}, {}, {}, 0, {}, LastEntry::TakenOut, true}},
         TallyCase{"lastInThreePlacesOneNotTakenOutKeepsOnlyItsFolders", LastInThreePlaces(),
                   TakeOutFails(kWindowsAccessDenied, {L"T\\a\\u.exe"}),
                   {{}, {}, {L"T\\a\\u.exe", L"T\\a", L"T"}, nt_status::FromWindowsError(kWindowsAccessDenied), {},
-                   LastEntry::NotTakenOut}},
-        TallyCase{"lastInThreePlacesStayWithTheRest", LastInThreePlaces(), LastActLater(false),
+                   LastEntry::NotTakenOut, true}},
+        TallyCase{"lastInThreePlacesStayWithTheRest", LastInThreePlaces(), KeepsThem(),
                   {{}, {}, {L"T\\t.exe", L"T\\a\\u.exe", L"T\\b\\v.exe", L"T\\a", L"T\\b", L"T"}, kDirNotEmpty, {},
-                   LastEntry::StaysWithTheRest, true}},
-        TallyCase{"lastActLaterButSomethingElseStays", LastInSub({Stays(L"r", kAccessDenied)}), LastActLater(true),
-                  {{}, {}, {L"T\\r", L"T\\sub\\u.exe", L"T\\sub", L"T"}, kAccessDenied, {},
-                   LastEntry::StaysWithTheRest}}),
+                   LastEntry::StaysWithTheRest, true}}),
     ByLabel());
 
 // The one rule for what the system's answer to an open or a deletion means,

@@ -9,7 +9,9 @@
 #include "support/files.h"
 #include "support/link_trees.h"
 #include "tools/session.h"
+#include "support/scope_exit.h"
 #include "support/test_names.h"
+#include "support/tree_removal.h"
 #include "platform/folders.h"
 
 namespace {
@@ -572,7 +574,8 @@ TEST_P(DirTreePending, FolderWaitsForANameHeldAMomentButNotForAFileInUse) {
     PendingDeletionWait wait(SystemWaitClock());
     std::vector<std::wstring> asked;
     TreeRemovalRules rules;
-    rules.pendingWait = &wait;
+    SetTreeWait(&wait);
+    const ScopeExit restoreWait([] { SetTreeWait(nullptr); });
     // Nothing is scheduled here (the restart's list is the end-to-end runs'): only asked.
     rules.mayWaitForRestart = [&](const std::wstring& belowTop) {
         asked.push_back(belowTop);

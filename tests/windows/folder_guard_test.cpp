@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cleanup/dir_tree.h"
+#include "platform/code_page.h"
 #include "platform/folders.h"
 #include "support/files.h"
 #include "support/link_trees.h"
@@ -41,7 +42,7 @@ TEST_P(FolderGuard, JudgesTheFolderNotItsSpelling) {
         dir = shortForm + dir.substr(7);
     }
     const TreeTop top = OpenTreeTop(dir);
-    EXPECT_EQ(OpenedInstallFolderIsRemovable(dir, {links::kGuardProtected}, top.handle.get()), GetParam().removable)
+    EXPECT_EQ(OpenedInstallFolderIsRemovable(dir, {links::kGuardProtected}, top.handle), GetParam().removable)
         << dir;
 }
 
@@ -52,9 +53,9 @@ TEST(FolderGuardHandle, JudgesTheOpenedFolderNotWhatItsSpellingNamesLater) {
     const TreeTop other = OpenTreeTop(links::kGuardOther);
     const TreeTop protectedOne = OpenTreeTop(links::kGuardProtected);
     ASSERT_TRUE(other.handle && protectedOne.handle);
-    EXPECT_TRUE(OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, other.handle.get()));
+    EXPECT_TRUE(OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, other.handle));
     EXPECT_FALSE(
-        OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, protectedOne.handle.get()));
+        OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, protectedOne.handle));
 }
 
 // A folder that is there but could not be opened (held without sharing by
@@ -62,12 +63,12 @@ TEST(FolderGuardHandle, JudgesTheOpenedFolderNotWhatItsSpellingNamesLater) {
 // there has nothing to judge but its spelling.
 TEST(FolderGuardHandle, RefusesAFolderThatIsThereButCouldNotBeOpened) {
     ASSERT_TRUE(PathExists(links::kGuardOther)) << "the guard fixture was not planted";
-    EXPECT_FALSE(OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, nullptr));
+    EXPECT_FALSE(OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, UniqueFile(nullptr)));
     EXPECT_FALSE(
-        OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, INVALID_HANDLE_VALUE));
+        OpenedInstallFolderIsRemovable(links::kGuardOther, {links::kGuardProtected}, UniqueFile(INVALID_HANDLE_VALUE)));
     const std::string absent = std::string(links::kGuardOther) + "\\not-there";
     ASSERT_FALSE(PathExists(absent));
-    EXPECT_TRUE(OpenedInstallFolderIsRemovable(absent, {links::kGuardProtected}, nullptr));
+    EXPECT_TRUE(OpenedInstallFolderIsRemovable(absent, {links::kGuardProtected}, UniqueFile(nullptr)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -269,7 +270,7 @@ TEST_P(ProfileFolder, OfAnyUserIsRefusedWithTheFoldersAboveIt) {
     ASSERT_EQ(set, ERROR_SUCCESS);
 
     const TreeTop top = OpenTreeTop(GetParam().installDir);
-    EXPECT_EQ(OpenedInstallFolderIsRemovable(GetParam().installDir, ProtectedFolders(""), top.handle.get()),
+    EXPECT_EQ(OpenedInstallFolderIsRemovable(GetParam().installDir, ProtectedFolders(""), top.handle),
               GetParam().removable);
 }
 

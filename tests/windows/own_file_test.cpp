@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/app.h"
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/handles.h"
@@ -61,6 +62,13 @@ protected:
     std::vector<StartedProcess> running;
 };
 
+// kFolder removed in both acts, with the uninstaller taken out last.
+void RemoveWithUninstaller(InUse inUse, Removals& removals, const Uninstaller& uninstaller) {
+    ProductFolderRemoval removal(inUse, removals, &uninstaller);
+    removal.RemoveAllButTheUninstaller(OpenProductFolder(kFolder));
+    removal.TakeOutTheUninstaller();
+}
+
 class OwnFileOnly : public OwnFileFolder {};
 
 struct MoveCase {
@@ -94,7 +102,7 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
     SetOwnFileOnAnotherVolume(c.otherVolume);
     RunLog log;
     Removals removals(log);
-    RemoveProductFolder(kFolder, c.inUse, removals, &uninstaller);
+    RemoveWithUninstaller(c.inUse, removals, uninstaller);
 
     EXPECT_FALSE(PathExists(std::string(kFolder) + "\\data\\a.txt"));
     EXPECT_FALSE(PathExists(std::string(kFolder) + "\\b.txt"));
@@ -163,7 +171,7 @@ TEST_F(OwnFileOnly, StaysWhereItIsWhenItsDeletionCannotWaitForTheRestart) {
 
     RunLog log;
     Removals removals(log);
-    RemoveProductFolder(kFolder, InUse::MayWaitForRestart, removals, &uninstaller);
+    RemoveWithUninstaller(InUse::MayWaitForRestart, removals, uninstaller);
 
     EXPECT_TRUE(PathExists(own));
     EXPECT_TRUE(Contains(log.Text(), "the uninstaller's own file: not moved out, Windows error")) << log.Text();
@@ -187,7 +195,7 @@ TEST_F(OwnFileOnly, AnotherRunningProgramOfTheFolderIsAFileInUse) {
 
     RunLog log;
     Removals removals(log);
-    RemoveProductFolder(kFolder, InUse::MayWaitForRestart, removals, &uninstaller);
+    RemoveWithUninstaller(InUse::MayWaitForRestart, removals, uninstaller);
 
     EXPECT_TRUE(PathExists(other));
     EXPECT_TRUE(PathExists(held));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cleanup/dir_tree.h"
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "support/files.h"
 #include "support/scope_exit.h"

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "cleanup/dir_tree.h"
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "scratch.h"
 #include "support/scope_exit.h"
 #include "support/test_names.h"
+#include "support/tree_removal.h"
 
 extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PVOID apcRoutine, PVOID apcContext,
                                                PIO_STATUS_BLOCK status, PVOID buffer, ULONG length,
@@ -94,7 +96,8 @@ TEST_P(WalkWait, EndsWithinTheRunsBudgetWhateverAUserHoldsOut) {
         };
     PendingDeletionWait wait(clock);
     TreeRemovalRules rules;
-    rules.pendingWait = &wait;
+    SetTreeWait(&wait);
+    const ScopeExit restoreWait([] { SetTreeWait(nullptr); });
     std::vector<std::wstring> asked;
     rules.mayWaitForRestart = [&](const std::wstring& belowTop) {
         asked.push_back(belowTop);

@@ -2,6 +2,6 @@
 #pragma once
 #include <string>
 
-namespace previous_walk {
+namespace path_walk {
 void RemoveDirTree(std::string dir);
 }

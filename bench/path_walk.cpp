@@ -1,7 +1,7 @@
 // A tree removal through the current directory, with ANSI names, which `make
 // bench` measures beside the walk through handles in the same run, to show what
 // the handles cost; nothing else uses it.
-#include "previous_walk.h"
+#include "path_walk.h"
 
 #include <windows.h>
 #include <winternl.h>
@@ -16,7 +16,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
-namespace previous_walk {
+namespace path_walk {
 namespace {
 
 // What the walk of that time reported, and its one setting.
@@ -318,4 +318,4 @@ void RemoveTree(std::string dir, Report* report) {
 
 void RemoveDirTree(std::string dir) { RemoveTree(std::move(dir), nullptr); }
 
-}  // namespace previous_walk
+}  // namespace path_walk
