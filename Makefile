@@ -62,8 +62,11 @@ bench: build
 FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= 0
 FUZZ_TARGETS ?=
+# clang's libFuzzer runtime is a package of its own, which clang's packages only recommend.
+FUZZ_DEPS := clang libclang-rt-dev
 fuzz:
-	@dpkg-query -W -f='$${Status}' clang 2>/dev/null | grep -q "install ok installed" || scripts/deps.sh clang
+	@dpkg-query -W -f='$${Status}\n' $(FUZZ_DEPS) 2>/dev/null | grep -c "install ok installed" | grep -qx $(words $(FUZZ_DEPS)) || \
+	  scripts/deps.sh $(FUZZ_DEPS)
 	fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_RUNS) $(FUZZ_TARGETS)
 
 clean:
