@@ -23,25 +23,13 @@ build: deps
 test: build
 	REQUIRE_WIN32="$(REQUIRE_WIN32)" scripts/test.sh $(BUILD)
 
-# Uninst.exe on a planted installation in a fresh sandboxed prefix (build/demoprefix);
+# Uninst.exe on a planted installation in a fresh sandboxed prefix (build/demoprefix):
+# the shipped 32-bit program as scripts/win32-mode says it runs here, else the
+# 64-bit build (scripts/demo-run.sh). DEMO_ARCH=win64 or win32 chooses,
 # DEMO_ARGS=/y passes its switch, INTERACTIVE=1 (with DISPLAY) leaves its boxes to you.
-# The shipped 32-bit program as scripts/win32-mode says it runs here, else the
-# 64-bit build; a line says why when it is not run natively
-# (docs/development.md#machines-that-run-no-32-bit-programs). DEMO_ARCH=win64 or win32 chooses.
 DEMO_ARCH ?=
 demo: build
-	@arch="$(DEMO_ARCH)"; run=; mode=; \
-	if [ "$$arch" != win64 ]; then mode=$$(scripts/win32-mode); fi; \
-	case "$$mode" in \
-	  emulated:*) \
-	    echo "make demo: the shipped 32-bit program runs under emulation (qemu-i386, registered for this demo only), since $${mode#*: };"; \
-	    echo "  each start of a 32-bit program then takes seconds (the emulator translates Wine's start-up code anew every time)"; \
-	    run="scripts/win32-emulator run" ;; \
-	  none:*) \
-	    if [ "$$arch" = win32 ]; then echo "make demo: DEMO_ARCH=win32 cannot run here: $${mode#*: }" >&2; exit 1; fi; \
-	    echo "make demo: showing the 64-bit build, since $${mode#*: }"; arch=win64 ;; \
-	esac; \
-	UNINST_WIN32_MODE="$$mode" DEMO_ARGS="$(DEMO_ARGS)" INTERACTIVE="$(INTERACTIVE)" $$run scripts/demo.sh $(BUILD)/$${arch:-win32}
+	@DEMO_ARCH="$(DEMO_ARCH)" DEMO_ARGS="$(DEMO_ARGS)" INTERACTIVE="$(INTERACTIVE)" scripts/demo-run.sh $(BUILD)
 
 # dist/Uninst.exe (the 32-bit program), its symbols dist/Uninst.dbg and dist/SHA256SUMS, built twice in two
 # folders and checked to be byte-identical; signed with Authenticode when
@@ -62,8 +50,11 @@ bench: build
 FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= 0
 FUZZ_TARGETS ?=
+# clang's libFuzzer runtime is a package of its own, which clang's packages only recommend.
+FUZZ_DEPS := clang libclang-rt-dev
 fuzz:
-	@dpkg-query -W -f='$${Status}' clang 2>/dev/null | grep -q "install ok installed" || scripts/deps.sh clang
+	@dpkg-query -W -f='$${Status}\n' $(FUZZ_DEPS) 2>/dev/null | grep -c "install ok installed" | grep -qx $(words $(FUZZ_DEPS)) || \
+	  scripts/deps.sh $(FUZZ_DEPS)
 	fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_RUNS) $(FUZZ_TARGETS)
 
 clean:
