@@ -55,7 +55,16 @@ case "$action" in
   serve) serve ;;
   stop)
     if [ -f "$pidfile" ]; then
-      kill "$(cat "$pidfile")" 2>/dev/null || true
+      pid=$(cat "$pidfile")
+      # Only while that pid still is this prefix's swapper: one that ended by
+      # itself (its folder removed, its hour over) left its pid to be reused,
+      # perhaps by a program a test is starting.
+      case $pid in
+        ''|*[!0-9]*) ;;
+        *) if tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF "link-swapper.sh serve $prefix "; then
+             kill "$pid" 2>/dev/null || true
+           fi ;;
+      esac
       rm -f "$pidfile"
     fi
     ;;
