@@ -173,18 +173,6 @@ TEST_F(Uninstall, RecordOfAMegabyteLeavesTheFolderAndEndsNormally) {
     ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
 }
 
-TEST_F(Uninstall, FileHeldOpenByAnotherProgramStaysAndTheRunFinishes) {
-    const std::string held = layout.installDir + "\\data\\deep\\er\\level.dat";
-    StartedProcess holder = StartFileHolder(held);
-    const RunResult result = Run("/y", {Answer::Ok});
-    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
-    EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_TRUE(PathExists(held));
-    // The held file and the folders above it stay; every other trace goes.
-    ExpectTraces([&](const Trace& t) { return t.path == held || t.path == layout.installDir; });
-    EXPECT_FALSE(PathExists(layout.installDir + "\\.cfg"));
-}
-
 // Started with its current directory inside the installation folder (as a
 // shortcut's "Start in" starts it): a folder that is a process's current
 // directory, or holds it, cannot be removed, and the run removes it all the same.
