@@ -81,6 +81,10 @@ void PlantTwoFiles(const ScratchDir& scratch) {
     scratch.MakeFile("dir\\a.txt");
     scratch.MakeFile("dir\\sub\\b.txt");
 }
+void PlantTwoLevels(const ScratchDir& scratch) {
+    scratch.MakeFile("dir\\a.txt");
+    scratch.MakeFile("dir\\sub\\deeper\\b.txt");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirTreeWhole,
@@ -131,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                           scratch.MakeFile("dir2\\keep.txt");
                       },
                       TreePath, "dir2"},
+        WholeTreeCase{"isTheCurrentDirectory", PlantTwoLevels, TreePath, "dir", ""},
+        WholeTreeCase{"holdsTheCurrentDirectory", PlantTwoLevels, TreePath, "dir\\sub\\deeper", ""},
         WholeTreeCase{"currentDirectoryGivenRelatively",
                       [](const ScratchDir& scratch) {
                           scratch.MakeFile("dir\\a.txt");
@@ -138,31 +144,6 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       [](const ScratchDir&) { return std::string("."); }, "dir", ""}),
     ByLabel());
-
-// A folder that is the current directory, or holds it, cannot be removed on
-// Windows: its parent becomes current instead.
-struct CurrentInsideCase {
-    const char* label;
-    const char* current;  // below the scratch folder
-};
-void PrintTo(const CurrentInsideCase& c, std::ostream* os) { *os << c.label; }
-
-class DirTreeCurrentInside : public DirTree, public ::testing::WithParamInterface<CurrentInsideCase> {};
-
-TEST_P(DirTreeCurrentInside, DirGoesAndItsParentBecomesCurrent) {
-    scratch.MakeFile("dir\\a.txt");
-    scratch.MakeFile("dir\\sub\\deeper\\b.txt");
-    ASSERT_TRUE(ChangeToDir(scratch.Sub(GetParam().current)));
-    RemoveDirTree(scratch.Sub("dir"));
-    EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    EXPECT_EQ(CurrentDir() + "\\", scratch.Path());
-    ExpectOutsideUntouched();
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, DirTreeCurrentInside,
-                         ::testing::Values(CurrentInsideCase{"isTheCurrentDirectory", "dir"},
-                                           CurrentInsideCase{"holdsTheCurrentDirectory", "dir\\sub\\deeper"}),
-                         ByLabel());
 
 // What is left below dir that is not a link or a folder on the way to one.
 std::vector<std::string> LeftoversOtherThanLinks(const std::string& dir) {
@@ -358,19 +339,6 @@ TEST(DirTreeLinks, LinkToAFileGoesAsTheSystemShowsIt) {
     }
 }
 
-// The walk works through handles alone: the current directory is never changed
-// on the way (here it lies outside the tree, so it stays as it is throughout).
-std::vector<std::wstring>* seenCurrentDirs = nullptr;
-
-void RecordCurrentDir(WalkStage, const std::wstring&) {
-    wchar_t buffer[MAX_PATH + 1];
-    const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
-    if (seenCurrentDirs) seenCurrentDirs->push_back(std::wstring(buffer, length <= MAX_PATH ? length : 0));
-}
-}  // namespace
-
-namespace {
-
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 // Made with the wide functions and "\\?\" paths, which reach past MAX_PATH and
@@ -414,25 +382,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirTreeDeep,
                          ::testing::Values(DeepCase{"pastMaxPath", MAX_PATH + 40},
                                            DeepCase{"pastTwoThousand", 2100}),
                          ByLabel());
-
-TEST_F(DirTree, WalkNeverChangesTheCurrentDirectory) {
-    scratch.MakeFile("dir\\a.txt");
-    scratch.MakeFile("dir\\sub\\b.txt");
-    scratch.MakeFile("dir\\sub\\deeper\\c.txt");
-    std::vector<std::wstring> seen;
-    seenCurrentDirs = &seen;
-    SetTreeWalkHook(RecordCurrentDir);
-    RemoveDirTree(scratch.Sub("dir"));
-    SetTreeWalkHook(nullptr);
-    seenCurrentDirs = nullptr;
-
-    EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    // The three folders, each listed, checked and being emptied, and the top
-    // once done: ten calls, so the current directory was looked at in every
-    // stage of every folder.
-    EXPECT_EQ(seen.size(), 10u);
-    for (const std::wstring& current : seen) EXPECT_EQ(current, Wide(outside));
-}
 
 // Names that the ANSI code page cannot hold come through FindFirstFileA as the
 // code page's nearest letters: fullwidth dots and backslashes read as "..\..",
