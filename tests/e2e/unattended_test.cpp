@@ -16,15 +16,6 @@
 namespace {
 
 
-bool SamePath(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
-
-bool IsPendingDeletion(const std::string& path) {
-    const auto pending = PendingDeletions();
-    return std::any_of(pending.begin(), pending.end(),
-                       [&](const std::string& p) { return SamePath(p, path); });
-}
-
-
 class Unattended : public Uninstall {};
 
 class QuietRun : public Unattended, public ::testing::WithParamInterface<const char*> {};
@@ -255,45 +246,118 @@ TEST_F(Unattended, ClassKeysGoFromTheMachinesClassesAndTheUsersCopy) {
     ExpectAllProductTracesGone();
 }
 
-// A file of the installation folder held open without sharing.
-class HeldFile : public Unattended, public ::testing::WithParamInterface<bool> {};
+// A file held open without sharing by another program, wherever it lies: it
+// stays, with the folders that hold it, and everything else there goes. It
+// waits for the next restart, and the run counts nothing as left, only inside
+// Program Files where no one but the system and the administrators may change
+// a folder on its way (a user could swap one for a link before the restart);
+// elsewhere it is left, never scheduled, and so is the product's registration.
+enum class HeldIn { InstallationFolder, StartMenuGroup };
+struct HeldCase {
+    const char* label;
+    HeldIn place;
+    const char* installDir;  // "" keeps the planted folder in Program Files
+    const char* record;      // before the folder's path in the installation record ("\\\\?\\")
+    const char* below;       // the held file's path below its folder
+    bool quiet;              // "/quiet" with a log, or "/y"
+    DWORD exitCode;
+    bool scheduled;          // the held file and its folders wait for the restart
+    // A folder on the way that someone else than the system and the
+    // administrators may change: below the installation folder ("" for itself,
+    // "..\\" for Program Files), its rights, and why the log says it is not scheduled.
+    const char* othersMayChange = nullptr;
+    const char* sddl = nullptr;
+    const char* why = nullptr;
+};
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.label; }
 
-TEST_P(HeldFile, StaysWithItsFoldersForTheNextRestartAndTheRestGoes) {
-    const bool quiet = GetParam();
-    const std::string held = layout.installDir + "\\data\\held.dat";
+class HeldFile : public Unattended, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldFile, StaysWithItsFoldersAndWaitsForTheRestartOnlyWhereNoUserMayChangeThem) {
+    const HeldCase& c = GetParam();
+    if (*c.installDir) {
+        ClearInstallation(layout);
+        layout.installDir = c.installDir;
+        PlantInstallation(layout);
+    }
+    if (*c.record) SetRecordString(c.record + layout.installDir);
+    const bool inGroup = c.place == HeldIn::StartMenuGroup;
+    const std::string top = inGroup ? layout.programsDir + "\\Tolvane 8" : layout.installDir;
+    if (c.othersMayChange) {
+        const std::string folder = std::string(c.othersMayChange) == "..\\"
+                                       ? layout.installDir.substr(0, layout.installDir.rfind('\\') + 1)
+                                       : layout.installDir + "\\" + c.othersMayChange;
+        SetFolderRights({folder + "|" + c.sddl});
+    }
+    const std::string held = top + "\\" + c.below;
     WriteTextFile(held, "in use");
+    WriteTextFile(top + "\\free.txt", "goes");
+    const std::string log = c.quiet ? FreshLog("held.log") : "";
     StartedProcess holder = StartFileHolder(held);
 
-    const RunResult result = Run(quiet ? "/quiet" : "/y", {Answer::Ok});
-    EXPECT_EQ(result.exitCode, quiet ? kRestart : kSuccess);
-    EXPECT_EQ(result.dialogs, quiet ? Dialogs{} : Dialogs{kFinish});
-    EXPECT_TRUE(PathExists(held));
-    EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
-    EXPECT_FALSE(PathExists(layout.installDir + "\\data\\deep"));
-    for (const std::string& path : {held, layout.installDir + "\\data", layout.installDir})
-        EXPECT_TRUE(IsPendingDeletion(path)) << path << " is not scheduled";
-    ExpectTraces([&](const Trace& t) { return t.path == layout.installDir; });
+    const RunResult result = Run(c.quiet ? "/quiet /log=" + log : "/y", {c.quiet ? Answer::None : Answer::Ok});
+
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.dialogs, c.quiet ? Dialogs{} : Dialogs{kFinish});
+    // The held file and the folders on its way, from the top down.
+    std::vector<std::string> way;
+    for (std::size_t at = held.find('\\', top.size() + 1); at != std::string::npos; at = held.find('\\', at + 1))
+        way.push_back(held.substr(0, at));
+    way.push_back(held);
+    EXPECT_TRUE(PathExists(top));
+    EXPECT_EQ(EntriesBelow(top), way) << "only the held file and its folders stay";
+    // Scheduled from the bottom up, by their own paths, the top last.
+    std::vector<std::string> restart;
+    if (c.scheduled) {
+        restart.assign(way.rbegin(), way.rend());
+        restart.push_back(top);
+    }
+    EXPECT_EQ(PendingDeletions(), restart);
+    ExpectTraces([&](const Trace& t) { return t.path == held || t.path == top || (!c.scheduled && IsRegistration(t)); });
+    if (c.quiet) {
+        // The group is named as the run builds it, without a trailing backslash;
+        // the installation folder as its record spells it, with one.
+        const std::string named = inGroup ? top : c.record + layout.installDir + "\\";
+        const std::string outcome =
+            named + (c.scheduled ? ": in use: scheduled for deletion at the next restart" : ": left, Windows error");
+        const std::string text = ReadText(log);
+        const std::size_t at = text.find(outcome);
+        ASSERT_NE(at, std::string::npos) << outcome << "\nin:\n" << text;
+        if (c.why) {
+            // Under the folder's line, the line that explains it.
+            const std::string why =
+                named + ": what is in use there is not left for deletion at the next restart, since " + c.why;
+            const std::size_t under = text.find("\r\n", at) + 2;
+            EXPECT_EQ(text.compare(under, why.size(), why), 0) << text;
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, HeldFile, ::testing::Bool(), ByRun());
-
-// An installation record spelled behind "\\?\": what is in use waits for the
-// restart under its own path, not under a second prefix that names no file.
-TEST_F(Unattended, HeldFileOfARecordSpelledWithTheLongPathPrefixIsScheduledByItsPath) {
-    SetRecordString("\\\\?\\" + layout.installDir);
-    const std::string held = layout.installDir + "\\data\\held.dat";
-    WriteTextFile(held, "in use");
-    StartedProcess holder = StartFileHolder(held);
-
-    const RunResult result = Run("/quiet", {Answer::None});
-
-    EXPECT_EQ(result.exitCode, kRestart);
-    EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
-    const std::vector<std::string> pending = PendingDeletions();
-    EXPECT_EQ(pending.size(), 3u);
-    for (const std::string& path : {held, layout.installDir + "\\data", layout.installDir})
-        EXPECT_TRUE(IsPendingDeletion(path)) << path << " is not scheduled by its path";
-}
+INSTANTIATE_TEST_SUITE_P(
+    Places, HeldFile,
+    ::testing::Values(
+        HeldCase{"programFilesQuiet", HeldIn::InstallationFolder, "", "", "data\\held.dat", true, kRestart, true},
+        HeldCase{"programFilesInteractive", HeldIn::InstallationFolder, "", "", "data\\held.dat", false, kSuccess,
+                 true},
+        HeldCase{"programFilesFourFoldersDownInteractive", HeldIn::InstallationFolder, "", "",
+                 "data\\deep\\er\\level.dat", false, kSuccess, true},
+        // What is in use waits for the restart under its own path, not under a
+        // second prefix that names no file.
+        HeldCase{"recordWithTheLongPathPrefixQuiet", HeldIn::InstallationFolder, "", "\\\\?\\", "data\\held.dat",
+                 true, kRestart, true},
+        HeldCase{"outsideProgramFilesQuiet", HeldIn::InstallationFolder, "C:\\Tolvane 8", "", "data\\held.dat", true,
+                 kFatal, false},
+        HeldCase{"startMenuGroupQuiet", HeldIn::StartMenuGroup, "", "", "data\\held.dat", true, kFatal, false},
+        HeldCase{"usersMayWriteInTheInstallationFolderQuiet", HeldIn::InstallationFolder, "", "", "data\\held.dat",
+                 true, kFatal, false, "", "O:BAD:" ADMINISTRATORS_ONLY_ENTRIES "(A;OICI;0x1301bf;;;BU)",
+                 "C:\\PROGRAM FILES\\TOLVANE 8\\: S-1-5-32-545 may write to it"},
+        HeldCase{"usersMayAddAFolderToASubfolderQuiet", HeldIn::InstallationFolder, "", "", "data\\held.dat", true,
+                 kFatal, false, "data\\", "O:BAD:" ADMINISTRATORS_ONLY_ENTRIES "(A;;0x4;;;BU)",
+                 "a folder inside C:\\PROGRAM FILES\\TOLVANE 8\\: S-1-5-32-545 may add a folder to it"},
+        HeldCase{"programFilesOwnedByAUserQuiet", HeldIn::InstallationFolder, "", "", "data\\held.dat", true, kFatal,
+                 false, "..\\", "O:S-1-5-21-1-2-3-1001D:" ADMINISTRATORS_ONLY_ENTRIES,
+                 "C:\\PROGRAM FILES\\: its owner is S-1-5-21-1-2-3-1001"}),
+    ByLabel());
 
 // No run removes a read-only file (the run never changes a file's marks): the
 // product stays registered until someone clears it, and the log names it.
@@ -494,101 +558,6 @@ TEST_F(Unattended, StartedFromElsewhereLeavesItsOwnFileAlone) {
     EXPECT_TRUE(PathExists(own));
     EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
 }
-
-// A file in use where an unelevated program could swap its folder for a link
-// before the restart: it is left, never scheduled, and the run says so.
-struct UnscheduledCase {
-    const char* label;
-    const char* record;  // "" keeps the planted folder in Program Files
-    bool inGroup;        // the held file lies in the Start-menu group
-};
-void PrintTo(const UnscheduledCase& c, std::ostream* os) { *os << c.label; }
-
-class HeldWhereNoRestartMayDelete : public Unattended, public ::testing::WithParamInterface<UnscheduledCase> {};
-
-TEST_P(HeldWhereNoRestartMayDelete, StaysUnscheduledAndTheQuietRunFails) {
-    const UnscheduledCase& c = GetParam();
-    const std::string folder = c.inGroup ? layout.programsDir + "\\Tolvane 8" : std::string(c.record);
-    if (*c.record) SetRecordString(c.record);
-    const ScopeExit removeFolder([&] { ForceRemoveTree(folder); });  // after the holder has ended
-    WriteTextFile(folder + "\\free.txt", "gone");
-    const std::string held = folder + "\\data\\held.dat";
-    WriteTextFile(held, "in use");
-    const std::string log = FreshLog("held.log");
-    {
-        StartedProcess holder = StartFileHolder(held);
-        const RunResult result = Run("/quiet /log=" + log, {Answer::None});
-        EXPECT_EQ(result.exitCode, kFatal);
-        EXPECT_TRUE(PathExists(held));
-    }
-    EXPECT_FALSE(PathExists(folder + "\\free.txt"));
-    EXPECT_TRUE(PendingDeletions().empty());
-    // The group is named as the run builds it, without a trailing backslash.
-    const std::string named = folder + (c.inGroup ? "" : "\\");
-    EXPECT_NE(ReadText(log).find(named + ": left, Windows error"), std::string::npos) << ReadText(log);
-}
-
-INSTANTIATE_TEST_SUITE_P(Places, HeldWhereNoRestartMayDelete,
-                         ::testing::Values(UnscheduledCase{"startMenuGroup", "", true},
-                                           UnscheduledCase{"installationFolderOutsideProgramFiles",
-                                                           "C:\\Tolvane 8", false}),
-                         ByLabel());
-
-// In Program Files, but on the way to the file in use a folder that someone
-// else than the system and the administrators may change (or owns): a user
-// could swap it for a link before the restart. Nothing is scheduled, the file
-// stays, and the run says why.
-struct RightsOnTheWayCase {
-    const char* label;
-    const char* folder;  // below the installation folder ("" for itself; "..\\" for Program Files)
-    const char* sddl;
-    const char* why;     // in the log
-};
-void PrintTo(const RightsOnTheWayCase& c, std::ostream* os) { *os << c.label; }
-
-class RightsOnTheWay : public Unattended, public ::testing::WithParamInterface<RightsOnTheWayCase> {};
-
-TEST_P(RightsOnTheWay, LeaveWhatIsInUseUnscheduledAndTheQuietRunFails) {
-    const RightsOnTheWayCase& c = GetParam();
-    const std::string folder = std::string(c.folder) == "..\\"
-                                   ? layout.installDir.substr(0, layout.installDir.rfind('\\') + 1)
-                                   : layout.installDir + "\\" + c.folder;
-    SetFolderRights({folder + "|" + c.sddl});
-    const std::string held = layout.installDir + "\\data\\held.dat";
-    WriteTextFile(held, "in use");
-    const std::string log = FreshLog("rights.log");
-    {
-        StartedProcess holder = StartFileHolder(held);
-        const RunResult result = Run("/quiet /log=" + log, {Answer::None});
-        EXPECT_EQ(result.exitCode, kFatal);
-        EXPECT_TRUE(PathExists(held));
-    }
-    EXPECT_FALSE(PathExists(layout.installDir + "\\QX7.exe"));
-    EXPECT_EQ(PendingDeletions(), std::vector<std::string>{});
-    ForceRemoveTree(layout.installDir);
-    const std::string text = ReadText(log);
-    const std::size_t left = text.find(layout.installDir + "\\: left, Windows error");
-    ASSERT_NE(left, std::string::npos) << text;
-    // Under the folder's line, the line that explains it.
-    const std::string why =
-        layout.installDir + "\\: what is in use there is not left for deletion at the next restart, since " + c.why;
-    const std::size_t under = text.find("\r\n", left) + 2;
-    EXPECT_EQ(text.compare(under, why.size(), why), 0) << text;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Folders, RightsOnTheWay,
-    ::testing::Values(
-        RightsOnTheWayCase{"usersMayWriteInTheInstallationFolder", "",
-                           "O:BAD:" ADMINISTRATORS_ONLY_ENTRIES "(A;OICI;0x1301bf;;;BU)",
-                           "C:\\PROGRAM FILES\\TOLVANE 8\\: S-1-5-32-545 may write to it"},
-        RightsOnTheWayCase{"usersMayAddAFolderToASubfolder", "data\\",
-                           "O:BAD:" ADMINISTRATORS_ONLY_ENTRIES "(A;;0x4;;;BU)",
-                           "a folder inside C:\\PROGRAM FILES\\TOLVANE 8\\: S-1-5-32-545 may add a folder to it"},
-        RightsOnTheWayCase{"programFilesOwnedByAUser", "..\\",
-                           "O:S-1-5-21-1-2-3-1001D:" ADMINISTRATORS_ONLY_ENTRIES,
-                           "C:\\PROGRAM FILES\\: its owner is S-1-5-21-1-2-3-1001"}),
-    ByLabel());
 
 // Planted from the Linux side: a log path that is a link to another file, and
 // one that is a second name (hard link) of another file. Neither is written.

@@ -41,10 +41,15 @@ TEST_P(ConfirmedRun, StopsTheProgramsAndRemovesEveryTraceButNoNeighbour) {
     EXPECT_FALSE(PathExists(layout.installDir)) << "the installation folder itself goes";
 }
 
+// Every spelling of the command line is a row of the unit table of options
+// (run_options_test.cpp). Here, besides the answer and /y, an empty pair before
+// /y, which only the program as started shows to be skipped: the C runtime's
+// arguments keep it, as the first, so a program that read those instead of
+// splitting its own command line would ask.
 INSTANTIATE_TEST_SUITE_P(Cases, ConfirmedRun,
                          ::testing::Values(ConfirmedCase{"answeredOk", "", {kConfirm, kFinish}},
                                            ConfirmedCase{"slashY", "/y", {kFinish}},
-                                           ConfirmedCase{"slashYThenMore", "/y /x", {kFinish}}),
+                                           ConfirmedCase{"emptyPairThenSlashY", "\"\" /y", {kFinish}}),
                          ByLabel());
 
 struct RefusedCase {
@@ -65,22 +70,16 @@ TEST_P(RefusedRun, AsksAndThenStopsAndRemovesNothing) {
     ExpectNothingRemoved();
 }
 
+// The refused spellings are rows of the unit table of options; one of them
+// runs here, /y as the second argument: a program that split only what follows
+// its own path (WinMain's command line) would read it as the first, and remove
+// everything unasked.
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedRun,
     ::testing::Values(RefusedCase{"cancel", "", Answer::Cancel},
                       RefusedCase{"closeBox", "", Answer::Close},
-                      RefusedCase{"upperCaseY", "/Y", Answer::Cancel},
-                      RefusedCase{"dashY", "-y", Answer::Cancel},
-                      RefusedCase{"slashYSecond", "/x /y", Answer::Cancel},
-                      RefusedCase{"emptyQuotesThenOther", "\"\" /q /y", Answer::Cancel},
-                      RefusedCase{"slashYWithBlank", "\"/y \"", Answer::Cancel}),
+                      RefusedCase{"slashYSecond", "/x /y", Answer::Cancel}),
     ByLabel());
-
-TEST_F(Uninstall, EmptyQuotesBeforeSlashYAreSkipped) {
-    const RunResult result = Run("\"\" /y", {Answer::Ok});
-    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
-    ExpectAllProductTracesGone();
-}
 
 // No installation recorded: nothing is removed, and the run says so, in a box
 // (exit code 0) or, quiet, in its exit code alone.
@@ -171,18 +170,6 @@ TEST_F(Uninstall, RecordOfAMegabyteLeavesTheFolderAndEndsNormally) {
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_TRUE(PathExists(layout.installDir + "\\.cfg"));
     ExpectTraces([&](const Trace& t) { return t.path.rfind(layout.installDir, 0) == 0; });
-}
-
-TEST_F(Uninstall, FileHeldOpenByAnotherProgramStaysAndTheRunFinishes) {
-    const std::string held = layout.installDir + "\\data\\deep\\er\\level.dat";
-    StartedProcess holder = StartFileHolder(held);
-    const RunResult result = Run("/y", {Answer::Ok});
-    EXPECT_EQ(result.dialogs, Dialogs{kFinish});
-    EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_TRUE(PathExists(held));
-    // The held file and the folders above it stay; every other trace goes.
-    ExpectTraces([&](const Trace& t) { return t.path == held || t.path == layout.installDir; });
-    EXPECT_FALSE(PathExists(layout.installDir + "\\.cfg"));
 }
 
 // Started with its current directory inside the installation folder (as a

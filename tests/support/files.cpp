@@ -2,6 +2,7 @@
 // folders of the prefix with plain Win32 calls.
 #include "files.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -54,7 +55,35 @@ void ForceRemoveTreeW(const std::wstring& path) {
     RemoveDirectoryW(path.c_str());
 }
 
+void ListBelow(const std::string& folder, const std::string& except, std::vector<std::string>& entries) {
+    WIN32_FIND_DATAA entry;
+    const UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &entry));
+    if (!find) return;
+    do {
+        const std::string name = entry.cFileName;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "\\" + name;
+        if (lstrcmpiA(path.c_str(), except.c_str()) == 0) continue;
+        entries.push_back(path);
+        const DWORD attributes = entry.dwFileAttributes;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            ListBelow(path, except, entries);
+    } while (FindNextFileA(find.get(), &entry));
+}
+
+std::string WithoutBackslashAtTheEnd(std::string path) {
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
 }  // namespace
+
+std::vector<std::string> EntriesBelow(const std::string& folder, const std::string& except) {
+    std::vector<std::string> entries;
+    ListBelow(WithoutBackslashAtTheEnd(folder), WithoutBackslashAtTheEnd(except), entries);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
 
 void ForceRemoveTree(const std::string& path) {
     std::string dir = path;

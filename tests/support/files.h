@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/files.h"  // PathExists: whether anything answers to a path
 // Creates path and every folder above it that is missing.
@@ -12,6 +13,10 @@ void WriteTextFile(const std::string& path, const std::string& text,
                    DWORD attributes = FILE_ATTRIBUTE_NORMAL);
 // Removes a file or a tree whatever its attributes; links are removed, not entered.
 void ForceRemoveTree(const std::string& path);
+// Every file and folder below folder (full paths, sorted), but except (a path
+// below folder, "" for none), which is neither named nor entered. A link is
+// named, never entered.
+std::vector<std::string> EntriesBelow(const std::string& folder, const std::string& except = "");
 // An empty file made with the wide function and a "\\?\" path, which reach past
 // MAX_PATH and take any name; path is absolute. Throws when it cannot be made.
 void MakeFileW(const std::wstring& path);

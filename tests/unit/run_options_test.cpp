@@ -27,11 +27,17 @@ TEST_P(Options, AreReadFromTheCommandLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Options,
     ::testing::Values(
-        // What skips the question: "/y" exactly, or /quiet in any case, first.
+        // What skips the question: "/y" exactly, or /quiet in any case, first;
+        // an empty pair before it is skipped, as the program splits its command line.
         OptionsCase{"none", "Uninst.exe", true, false, ""},
         OptionsCase{"slashY", "Uninst.exe /y", false, false, ""},
+        OptionsCase{"slashYThenMore", "Uninst.exe /y /x", false, false, ""},
+        OptionsCase{"emptyPairThenSlashY", "\"C:\\bin\\Uninst.exe\" \"\" /y", false, false, ""},
         OptionsCase{"upperY", "Uninst.exe /Y", true, false, ""},
+        OptionsCase{"dashY", "Uninst.exe -y", true, false, ""},
+        OptionsCase{"slashYWithBlank", "Uninst.exe \"/y \"", true, false, ""},
         OptionsCase{"slashYSecond", "Uninst.exe /x /y", true, false, ""},
+        OptionsCase{"emptyPairThenOther", "Uninst.exe \"\" /q /y", true, false, ""},
         OptionsCase{"quietSecond", "Uninst.exe /norestart /quiet", true, false, ""},
         OptionsCase{"quietMixedCase", "Uninst.exe /qUiEt", false, true, ""},
         OptionsCase{"emptyPairThenQuiet", "Uninst.exe \"\" /quiet /log=a", false, true, "a"},

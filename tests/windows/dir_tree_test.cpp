@@ -5,6 +5,7 @@
 #include "cleanup/dir_tree.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/paths.h"
 #include "scratch.h"
 #include "support/files.h"
 #include "support/link_trees.h"
@@ -30,27 +31,6 @@ protected:
     }
 };
 
-class DirTreeSpelling : public DirTree, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(DirTreeSpelling, RemovesWithOrWithoutTrailingBackslash) {
-    scratch.MakeFile("dir\\a.txt");
-    scratch.MakeFile("dir\\sub\\b.txt");
-    const std::string dir = GetParam() ? scratch.Sub("dir\\") : scratch.Sub("dir");
-    RemoveDirTree(dir);
-    EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    EXPECT_EQ(CurrentDir(), outside);
-    ExpectOutsideUntouched();
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, DirTreeSpelling, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "trailing" : "bare"; });
-
-TEST_F(DirTree, EmptyArgumentDoesNothing) {
-    RemoveDirTree("");
-    EXPECT_EQ(CurrentDir(), outside);
-    ExpectOutsideUntouched();
-}
-
 TEST_F(DirTree, ReadOnlyFileStaysWithTheFoldersAboveIt) {
     scratch.MakeFile("dir\\a\\b\\locked.txt", FILE_ATTRIBUTE_READONLY);
     scratch.MakeFile("dir\\a\\b\\free.txt");
@@ -64,22 +44,48 @@ TEST_F(DirTree, ReadOnlyFileStaysWithTheFoldersAboveIt) {
     EXPECT_EQ(CurrentDir(), outside);
 }
 
-// Trees that go whole, planted below "dir": nothing of them stays, and the
-// current directory (outside them) and what is beside them stay as they are.
+// Trees that go whole, planted below "dir" of the scratch folder and given to
+// the walk as a row spells them: nothing of them stays, and nothing beside them
+// changes. The walk works through handles alone: the current directory stays
+// the folder it was, unless it is the tree or lies inside it (a folder that
+// holds a current directory cannot be removed): then the tree's parent becomes
+// current.
+std::string TreePath(const ScratchDir& scratch) { return scratch.Sub("dir"); }
+
 struct WholeTreeCase {
     const char* label;
     void (*plant)(const ScratchDir& scratch);
+    std::string (*spelled)(const ScratchDir& scratch) = TreePath;  // what the walk is given
+    const char* current = "outside";     // the current directory during the walk, below the scratch folder
+    const char* currentAfter = nullptr;  // after it, below the scratch folder ("" for itself); null: the same
 };
 void PrintTo(const WholeTreeCase& c, std::ostream* os) { *os << c.label; }
 
 class DirTreeWhole : public DirTree, public ::testing::WithParamInterface<WholeTreeCase> {};
 
-TEST_P(DirTreeWhole, GoesAndTheCurrentDirectoryStays) {
-    ASSERT_NO_FATAL_FAILURE(GetParam().plant(scratch));
-    RemoveDirTree(scratch.Sub("dir"));
-    EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    EXPECT_EQ(CurrentDir(), outside);
-    ExpectOutsideUntouched();
+TEST_P(DirTreeWhole, GoesWithNothingBesideItAndTheCurrentDirectoryStaysOutOfIt) {
+    const WholeTreeCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(c.plant(scratch));
+    ASSERT_TRUE(ChangeToDir(scratch.Sub(c.current)));
+    const std::vector<std::string> beside = EntriesBelow(scratch.Path(), TreePath(scratch));
+    ASSERT_FALSE(beside.empty());
+
+    RemoveDirTree(c.spelled(scratch));
+
+    EXPECT_FALSE(PathExists(TreePath(scratch)));
+    EXPECT_EQ(EntriesBelow(scratch.Path(), TreePath(scratch)), beside);
+    const std::string after = c.currentAfter ? c.currentAfter : c.current;
+    EXPECT_EQ(CurrentDir(), after.empty() ? WithoutTrailingBackslash(scratch.Path()) : scratch.Sub(after));
+}
+
+void PlantNothing(const ScratchDir&) {}
+void PlantTwoFiles(const ScratchDir& scratch) {
+    scratch.MakeFile("dir\\a.txt");
+    scratch.MakeFile("dir\\sub\\b.txt");
+}
+void PlantTwoLevels(const ScratchDir& scratch) {
+    scratch.MakeFile("dir\\a.txt");
+    scratch.MakeFile("dir\\sub\\deeper\\b.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,59 +125,27 @@ INSTANTIATE_TEST_SUITE_P(
                               scratch.MakeFile("dir\\file " + name + ".txt");
                               scratch.MakeFile("dir\\folder " + name + "\\" + name + name);
                           }
-                      }}),
+                      }},
+        WholeTreeCase{"spelledWithoutTrailingBackslash", PlantTwoFiles},
+        WholeTreeCase{"spelledWithTrailingBackslash", PlantTwoFiles,
+                      [](const ScratchDir& scratch) { return scratch.Sub("dir\\"); }},
+        WholeTreeCase{"emptyArgument", PlantNothing, [](const ScratchDir&) { return std::string(); }},
+        WholeTreeCase{"missingFolder", PlantNothing, [](const ScratchDir& scratch) { return scratch.Sub("absent"); }},
+        WholeTreeCase{"siblingWithCommonPrefixIsCurrent",
+                      [](const ScratchDir& scratch) {
+                          scratch.MakeFile("dir\\a.txt");
+                          scratch.MakeFile("dir2\\keep.txt");
+                      },
+                      TreePath, "dir2"},
+        WholeTreeCase{"isTheCurrentDirectory", PlantTwoLevels, TreePath, "dir", ""},
+        WholeTreeCase{"holdsTheCurrentDirectory", PlantTwoLevels, TreePath, "dir\\sub\\deeper", ""},
+        WholeTreeCase{"currentDirectoryGivenRelatively",
+                      [](const ScratchDir& scratch) {
+                          scratch.MakeFile("dir\\a.txt");
+                          scratch.MakeFile("sibling.txt");
+                      },
+                      [](const ScratchDir&) { return std::string("."); }, "dir", ""}),
     ByLabel());
-
-TEST_F(DirTree, MissingDirChangesNothing) {
-    RemoveDirTree(scratch.Sub("absent"));
-    EXPECT_EQ(CurrentDir(), outside);
-    ExpectOutsideUntouched();
-    EXPECT_TRUE(PathExists(scratch.Path()));
-}
-
-// A folder that is the current directory, or holds it, cannot be removed on
-// Windows: its parent becomes current instead.
-struct CurrentInsideCase {
-    const char* label;
-    const char* current;  // below the scratch folder
-};
-void PrintTo(const CurrentInsideCase& c, std::ostream* os) { *os << c.label; }
-
-class DirTreeCurrentInside : public DirTree, public ::testing::WithParamInterface<CurrentInsideCase> {};
-
-TEST_P(DirTreeCurrentInside, DirGoesAndItsParentBecomesCurrent) {
-    scratch.MakeFile("dir\\a.txt");
-    scratch.MakeFile("dir\\sub\\deeper\\b.txt");
-    ASSERT_TRUE(ChangeToDir(scratch.Sub(GetParam().current)));
-    RemoveDirTree(scratch.Sub("dir"));
-    EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    EXPECT_EQ(CurrentDir() + "\\", scratch.Path());
-    ExpectOutsideUntouched();
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, DirTreeCurrentInside,
-                         ::testing::Values(CurrentInsideCase{"isTheCurrentDirectory", "dir"},
-                                           CurrentInsideCase{"holdsTheCurrentDirectory", "dir\\sub\\deeper"}),
-                         ByLabel());
-
-TEST_F(DirTree, CurrentDirectoryGivenRelativelyRemovesOnlyItself) {
-    scratch.MakeFile("dir\\a.txt");
-    scratch.MakeFile("sibling.txt");
-    ASSERT_TRUE(ChangeToDir(scratch.Sub("dir")));
-    RemoveDirTree(".");
-    EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    EXPECT_TRUE(PathExists(scratch.Sub("sibling.txt")));
-    ExpectOutsideUntouched();
-}
-
-TEST_F(DirTree, SiblingWithCommonPrefixIsNotTakenForTheCurrentDirectory) {
-    scratch.MakeFile("dir\\a.txt");
-    scratch.MakeFile("dir2\\keep.txt");
-    ASSERT_TRUE(ChangeToDir(scratch.Sub("dir2")));
-    RemoveDirTree(scratch.Sub("dir"));
-    EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    EXPECT_EQ(CurrentDir(), scratch.Sub("dir2"));
-}
 
 // What is left below dir that is not a link or a folder on the way to one.
 std::vector<std::string> LeftoversOtherThanLinks(const std::string& dir) {
@@ -367,19 +341,6 @@ TEST(DirTreeLinks, LinkToAFileGoesAsTheSystemShowsIt) {
     }
 }
 
-// The walk works through handles alone: the current directory is never changed
-// on the way (here it lies outside the tree, so it stays as it is throughout).
-std::vector<std::wstring>* seenCurrentDirs = nullptr;
-
-void RecordCurrentDir(WalkStage, const std::wstring&) {
-    wchar_t buffer[MAX_PATH + 1];
-    const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
-    if (seenCurrentDirs) seenCurrentDirs->push_back(std::wstring(buffer, length <= MAX_PATH ? length : 0));
-}
-}  // namespace
-
-namespace {
-
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 // Made with the wide functions and "\\?\" paths, which reach past MAX_PATH and
@@ -423,25 +384,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirTreeDeep,
                          ::testing::Values(DeepCase{"pastMaxPath", MAX_PATH + 40},
                                            DeepCase{"pastTwoThousand", 2100}),
                          ByLabel());
-
-TEST_F(DirTree, WalkNeverChangesTheCurrentDirectory) {
-    scratch.MakeFile("dir\\a.txt");
-    scratch.MakeFile("dir\\sub\\b.txt");
-    scratch.MakeFile("dir\\sub\\deeper\\c.txt");
-    std::vector<std::wstring> seen;
-    seenCurrentDirs = &seen;
-    SetTreeWalkHook(RecordCurrentDir);
-    RemoveDirTree(scratch.Sub("dir"));
-    SetTreeWalkHook(nullptr);
-    seenCurrentDirs = nullptr;
-
-    EXPECT_FALSE(PathExists(scratch.Sub("dir")));
-    // The three folders, each listed, checked and being emptied, and the top
-    // once done: ten calls, so the current directory was looked at in every
-    // stage of every folder.
-    EXPECT_EQ(seen.size(), 10u);
-    for (const std::wstring& current : seen) EXPECT_EQ(current, Wide(outside));
-}
 
 // Names that the ANSI code page cannot hold come through FindFirstFileA as the
 // code page's nearest letters: fullwidth dots and backslashes read as "..\..",

@@ -146,6 +146,11 @@ TEST_P(OwnFile, GoesLastOutOfTheFolderOnItsOwnVolumeOrStaysWithWhatElseStays) {
     EXPECT_FALSE(AnyScheduled(removals.All()));
 }
 
+// The rows "...InProgramFiles" remove the folder as the run removes one in
+// Program Files (InUse::MayWaitForRestart), the others as one elsewhere: only
+// there would the walk's question let a file in use wait for the restart. They
+// show that the running file is moved out all the same, or left where it is
+// beside a file that stays, and never left in its folder for the restart.
 INSTANTIATE_TEST_SUITE_P(Volumes, OwnFile,
                          ::testing::Values(MoveCase{"sameVolume", false, InUse::Stays, false},
                                            MoveCase{"sameVolumeInProgramFiles", false, InUse::MayWaitForRestart, false},
