@@ -313,7 +313,9 @@ TEST_P(HeldFile, StaysWithItsFoldersAndWaitsForTheRestartOnlyWhereNoUserMayChang
         restart.push_back(top);
     }
     EXPECT_EQ(PendingDeletions(), restart);
-    ExpectTraces([&](const Trace& t) { return t.path == held || t.path == top || (!c.scheduled && IsRegistration(t)); });
+    ExpectTraces([&](const Trace& t) {
+        return t.path == held || t.path == top || (!c.scheduled && IsRegistration(t));
+    });
     if (c.quiet) {
         // The group is named as the run builds it, without a trailing backslash;
         // the installation folder as its record spells it, with one.
