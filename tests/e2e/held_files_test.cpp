@@ -47,11 +47,7 @@ class HeldFiles : public Uninstall, public ::testing::WithParamInterface<HeldCas
 
 TEST_P(HeldFiles, HeldAMomentEverythingGoesHeldForEverTheUsualRulesApply) {
     const HeldCase& c = GetParam();
-    if (*c.installDir) {
-        ClearInstallation(layout);
-        layout.installDir = c.installDir;
-        PlantInstallation(layout);
-    }
+    if (*c.installDir) InstallAt(c.installDir);
     const std::string folder = c.groupShortcut ? layout.programsDir + "\\Tolvane 8" : layout.installDir + "\\data";
     const std::string held = folder + (c.groupShortcut ? "\\Tolvane 8.lnk" : "\\held.dat");
     const std::string neighbour = folder + (c.groupShortcut ? "\\Readme.lnk" : "\\first.dat");

@@ -51,9 +51,7 @@ protected:
     void SetUp() override {
         Uninstall::SetUp();
         const LastCase& c = GetParam();
-        ClearInstallation(layout);
-        layout.installDir = c.installDir;
-        PlantInstallation(layout);
+        InstallAt(c.installDir);
         folder = layout.installDir + (*c.subfolder ? "\\" + std::string(c.subfolder) : "");
         program = folder + "\\Uninst.exe";
         MakeFolders(folder);
@@ -171,9 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 // held open without sharing by a program of the user: the guard cannot open it
 // to judge it, and it stays, left; the product stays registered.
 TEST_F(Uninstall, FolderTheGuardCannotOpenIsLeftAndTheProductStaysRegistered) {
-    ClearInstallation(layout);
-    layout.installDir = "C:\\QX-shell";
-    PlantInstallation(layout);
+    InstallAt("C:\\QX-shell");
     const char kValue[] = "Tolvane test folder";
     ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kShellFolders, kValue, REG_SZ, layout.installDir.c_str(),
                               static_cast<DWORD>(layout.installDir.size() + 1)),

@@ -275,11 +275,7 @@ class HeldFile : public Unattended, public ::testing::WithParamInterface<HeldCas
 
 TEST_P(HeldFile, StaysWithItsFoldersAndWaitsForTheRestartOnlyWhereNoUserMayChangeThem) {
     const HeldCase& c = GetParam();
-    if (*c.installDir) {
-        ClearInstallation(layout);
-        layout.installDir = c.installDir;
-        PlantInstallation(layout);
-    }
+    if (*c.installDir) InstallAt(c.installDir);
     if (*c.record) SetRecordString(c.record + layout.installDir);
     const bool inGroup = c.place == HeldIn::StartMenuGroup;
     const std::string top = inGroup ? layout.programsDir + "\\Tolvane 8" : layout.installDir;
@@ -402,11 +398,7 @@ protected:
 
 TEST_P(StartedFromTheFolder, LeavesItLastAndTheFolderGoesAtOnce) {
     const OwnFileCase& c = GetParam();
-    if (*c.installDir) {
-        ClearInstallation(layout);
-        layout.installDir = c.installDir;
-        PlantInstallation(layout);
-    }
+    if (*c.installDir) InstallAt(c.installDir);
     const std::string folder = layout.installDir + (*c.subfolder ? "\\" + std::string(c.subfolder) : "");
     const std::string own = folder + "\\Uninst.exe";
     MakeFolders(folder);
@@ -482,9 +474,7 @@ protected:
 TEST_P(SecondRun, FinishesWhatTheFirstLeft) {
     const SecondRunCase& c = GetParam();
     // Outside Program Files, so that nothing in use waits for a restart.
-    ClearInstallation(layout);
-    layout.installDir = "C:\\QX";
-    PlantInstallation(layout);
+    InstallAt("C:\\QX");
     const std::string program = c.fromInside ? layout.installDir + "\\Uninst.exe" : ProgramBeside("Uninst.exe");
     if (c.fromInside) {
         ASSERT_TRUE(CopyFileA(ProgramBeside("Uninst.exe").c_str(), program.c_str(), FALSE));

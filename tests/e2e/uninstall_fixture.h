@@ -61,6 +61,12 @@ protected:
         PlantInstallation(layout);
         SetFolderRights({});
     }
+    // The installation planted anew at installDir instead of where it was.
+    void InstallAt(const std::string& installDir) {
+        ClearInstallation(layout);
+        layout.installDir = installDir;
+        PlantInstallation(layout);
+    }
     void TearDown() override {
         programs.clear();
         SetShellFolder("Programs", layout.programsDir);
