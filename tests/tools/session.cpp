@@ -135,8 +135,17 @@ StartedProcess::StartedProcess(const std::string& program, const std::string& ar
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info))
-        throw std::runtime_error("cannot start " + commandLine + ": Windows error " + std::to_string(GetLastError()));
+                        currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info)) {
+        const DWORD error = GetLastError();
+        // Wine's answer when the new process ended before its start was done:
+        // its Linux process died (a signal) or Wine's start-up gave up early,
+        // which only Wine's err channel (WINEDEBUG=err+all) tells.
+        const std::string why = error == ERROR_INTERNAL_ERROR
+                                    ? " (the new process ended before its start was done: a signal from the Linux "
+                                      "side, or an early exit of Wine's start-up; WINEDEBUG=err+all shows which)"
+                                    : "";
+        throw std::runtime_error("cannot start " + commandLine + ": Windows error " + std::to_string(error) + why);
+    }
     const UniqueHandle thread(info.hThread);  // never used: closed here
     process_.reset(info.hProcess);
     id_ = info.dwProcessId;
