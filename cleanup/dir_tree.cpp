@@ -66,13 +66,12 @@
 
 #include "cleanup/dir_tree.h"
 
-#include "cleanup/last_entry.h"
-
 #include <windows.h>
 #include <winternl.h>
 
 #include <vector>
 
+#include "cleanup/last_entry.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/handles.h"
