@@ -477,7 +477,9 @@ private:
             [&](UniqueFile& file, const std::wstring& belowTop, const std::wstring& name) {
                 return rules_.takenOutLast->TakeOut(file.get(), belowTop, name);
             },
-            [&](Folder& folder, const TreeTally::Path& path, Leftovers& above) { RemoveFolder(folder, path, above); });
+            [&](Folder& folder, const std::wstring& belowTop, Leftovers& above) {
+                RemoveFolder(folder, [&] { return WithoutTrailingBackslash(top_ + belowTop); }, above);
+            });
     }
 
     // Hands the last act over to the report, with the entries and their folders open.

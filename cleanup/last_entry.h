@@ -44,7 +44,7 @@ public:
     // to the folder that holds it, or to stays for the top. top: the top's
     // full path with its trailing backslash.
     //   takeOut(File&, belowTop, name) -> unsigned long (0, or the Windows error that kept it)
-    //   remove(Folder&, const TreeTally::Path&, Leftovers& above)
+    //   remove(Folder&, belowTop, Leftovers& above)
     template <typename TakeOut, typename Remove>
     void Act(LastAct act, TreeTally& tally, const std::wstring& top, Leftovers& stays, TakeOut takeOut,
              Remove remove) {
@@ -63,7 +63,7 @@ public:
         entries_.clear();
         for (Held& held : held_) {
             Leftovers& above = held.parent == kNoParent ? stays : held_[held.parent].folder.outcome.below;
-            remove(held.folder, [&] { return WithoutTrailingSeparator(top + held.belowTop); }, above);
+            remove(held.folder, held.belowTop, above);
         }
         held_.clear();
     }
@@ -81,11 +81,6 @@ private:
         std::size_t depth = 0;
         std::size_t parent = kNoParent;  // the held folder that holds it (later in held_)
     };
-    static std::wstring WithoutTrailingSeparator(std::wstring path) {
-        if (!path.empty() && path.back() == L'\\') path.pop_back();
-        return path;
-    }
-
     std::vector<Entry> entries_;
     std::vector<Held> held_;  // each after the held folders it holds
 };

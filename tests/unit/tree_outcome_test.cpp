@@ -182,10 +182,10 @@ public:
                 const bool fails = caller_.failing.empty() || Has(caller_.failing, path);
                 return fails ? caller_.takeOutError : 0;
             },
-            [&](Folder& held, const TreeTally::Path& path, Leftovers& above) {
+            [&](Folder& held, const std::wstring&, Leftovers& above) {
                 // A folder that still holds an entry, or a folder that stays, is not empty.
                 if (held.outcome.below.left) held.status = kDirNotEmpty;
-                Remove(held, path, above);
+                Remove(held, Of(held.path), above);
             });
     }
 
