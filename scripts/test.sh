@@ -14,6 +14,15 @@
 #   TEST_LIST_DIR         where CTest's top list is written and run (default BUILD_ROOT)
 #   TEST_KEEP_PREFIXES=1  use the builds' prefixes as they are instead of anew
 set -uo pipefail
+# Every program of the run (Wine's and the tests') starts with its address space
+# laid out without randomisation, which its children inherit: Debian's Wine has
+# no preloader to reserve what Windows programs need, and its loader sits at a
+# fixed address, so a randomised heap now and then took the place of the shared
+# user data (0x7ffe0000), and Wine ended the new program at once with status 1
+# ("failed to map the shared user data: c0000018", seen only with WINEDEBUG=err+all).
+if [ -z "${UNINST_FIXED_LAYOUT:-}" ]; then
+  UNINST_FIXED_LAYOUT=1 exec setarch "$(uname -m)" -R "$0" "$@"
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(realpath -m "${1:-$root/build}")
